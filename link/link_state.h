@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// The variables of the meter link, shared by every window. They start empty,
+// zero or false at each run; tests start from a fresh state with
+// KD7M::resetLinkState().
+struct LinkState {
+    static constexpr int TraceSlots = 10001;  // slots 0-9998 hold lines; the last two stay empty
+    static constexpr int TraceLines = 9999;
+
+    QString ReplyText;     // the shared reply buffer; every wait clears it
+    QString RxBuffer;      // characters received so far
+    QString LastReply;     // the complete reply as received, CR and checksum digits included
+    bool ReplyComplete = false;
+    bool ChecksumDisabled = false;
+    bool CommandBusy = false;
+    int CommErrorCount = 0;
+    bool NanDetectDisabled = false;
+    bool LivePollingEnabled = false;
+    int SelectedPort = 0;
+    std::array<QString, TraceSlots> CommTrace;
+    int CommTraceIndex = 0;
+};
+
+namespace KD7M {
+
+LinkState& linkState();
+void resetLinkState();
+
+}  // namespace KD7M
