@@ -153,6 +153,7 @@ QString format(double value, QStringView pattern) {
     Decimal d = decimalOf(value);
     roundAt(d, p.maxFrac);
     trimTrailingZeros(d.fracPart, p.minFrac);
+    if (int(d.fracPart.size()) < p.minFrac) d.fracPart.append(p.minFrac - d.fracPart.size(), '0');
     trimLeadingZeros(d.intPart);
     if (int(d.intPart.size()) < p.minInt) d.intPart.insert(0, p.minInt - d.intPart.size(), '0');
     const bool negative = d.negative && !(allZero(d.intPart) && allZero(d.fracPart));
