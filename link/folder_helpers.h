@@ -6,12 +6,12 @@ namespace Timer_wait {
 
 // Result codes of CreateFolderPath; callers show a failure as "0000".
 enum FolderResult : int {
-    FolderReady = 0,          // the folder existed, or every missing folder was created
+    FolderReady = 0,  // the folder existed, or every missing folder was created
     FolderPathRelative = 1,
     FolderPathWithoutRoot = 2,
-    FolderCreateFailed = 3,   // folders created before the failing one stay
-    FolderPathIsFileName = 4, // the last part has a "." in it
-    FolderListFailed = 5,     // the path cannot be looked at (too long, a link loop, no access)
+    FolderCreateFailed = 3,    // folders created before the failing one stay
+    FolderPathIsFileName = 4,  // the last part has a "." in it
+    FolderListFailed = 5,      // the path cannot be looked at (too long, a link loop, no access)
 };
 
 // Creates every missing folder of an absolute path.

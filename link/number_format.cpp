@@ -32,8 +32,8 @@ Significant significantOf(double magnitude) {
     Significant s;
     if (magnitude == 0.0) return s;
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                   SignificantDigits - 1);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, SignificantDigits - 1);
     const std::string text(buf, end);
     const auto e = text.find('e');
     s.digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());

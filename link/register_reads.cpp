@@ -27,7 +27,8 @@ void askNanQuestion(int reg, const QString& reply) {
     if (link.NanDetectDisabled || !reply.contains(QLatin1String(QuestionMark))) return;
     const QString text = "Invalid value detected (NaN), Index =" + QString::number(reg) +
                          "     Do you want to disable Nan Detect ?";
-    if (Prompts::message(text, Prompts::Buttons::YesNo) == Prompts::Answer::Yes) link.NanDetectDisabled = true;
+    if (Prompts::message(text, Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
+        link.NanDetectDisabled = true;
 }
 
 // The reply from its second blank on, the blank included; empty without one.
@@ -45,16 +46,24 @@ bool exchange(const QString& request, QString& reply) {
 QString unitSuffix(int item, const DisplayItem& display) {
     const CurrentUnits& u = units();
     switch (display.UnitKind) {
-        case UnitFlow: return " " + u.CurrentFlowUnit;
-        case UnitTotal: return " " + u.CurrentTotalUnit;
-        case UnitTemperature: return " " + u.CurrentTempUnit;
-        case UnitVelocity: return " " + u.CurrentVelocityUnit;
-        case UnitPipeSize: return " " + u.CurrentSizeUnit;
+        case UnitFlow:
+            return " " + u.CurrentFlowUnit;
+        case UnitTotal:
+            return " " + u.CurrentTotalUnit;
+        case UnitTemperature:
+            return " " + u.CurrentTempUnit;
+        case UnitVelocity:
+            return " " + u.CurrentVelocityUnit;
+        case UnitPipeSize:
+            return " " + u.CurrentSizeUnit;
         // The register row numbered like the item, not the item's register:
         // the Elapsed Time item (14) thus gets row 14's empty unit text.
-        case UnitOwnText: return " " + Globals::tables().RegisterTable[item].UnitText;
-        case UnitPressure: return " " + u.CurrentPressureUnit;
-        default: return {};
+        case UnitOwnText:
+            return " " + Globals::tables().RegisterTable[item].UnitText;
+        case UnitPressure:
+            return " " + u.CurrentPressureUnit;
+        default:
+            return {};
     }
 }
 

@@ -37,7 +37,7 @@ inline constexpr int RST_Tot_dsbl = 124;  // 1: the meter's total reset is disab
 inline constexpr int rtc_option = 132;    // 0: no clock and log option
 inline constexpr int Kfactor = 231;       // percent
 inline constexpr int verify_flow_opt = 248;
-inline constexpr int out_filter = 300;  // seconds
+inline constexpr int out_filter = 300;       // seconds
 inline constexpr int FirstGasPercent = 496;  // one register per gas up to LastGasPercent
 inline constexpr int LastGasPercent = 515;
 
@@ -47,16 +47,18 @@ inline constexpr int SensorOutOfRangeBit = 32;
 // "R " + the register in plain digits ("R 0", "R 23").
 inline QString readRequest(int reg) { return "R " + QString::number(reg) + "\r"; }
 // "R " + the register with at least three digits ("R 022").
-inline QString readRequestPadded(int reg) { return "R " + QString::number(reg).rightJustified(3, u'0') + "\r"; }
+inline QString readRequestPadded(int reg) {
+    return "R " + QString::number(reg).rightJustified(3, u'0') + "\r";
+}
 
 }  // namespace MeterRegisters
 
 // The actions of the control register: "S 57 " + code.
 namespace MeterActions {
 
-inline constexpr int ResetTotal = 2;  // the total and the elapsed time
-inline constexpr int StartSimulation = 3;  // after "S 100 " with the simulation flags
-inline constexpr int EndSimulation = 4;    // back to normal running
+inline constexpr int ResetTotal = 2;        // the total and the elapsed time
+inline constexpr int StartSimulation = 3;   // after "S 100 " with the simulation flags
+inline constexpr int EndSimulation = 4;     // back to normal running
 inline constexpr int RecalculateCrc = 159;  // of the meter's critical data
 inline constexpr int StartVerification = 173;
 inline constexpr int AbortVerification = 174;

@@ -15,7 +15,9 @@ QString ReadSoftwareVersion() {
     return reply.mid(5);
 }
 
-bool MeterVersionContains(const QString& text) { return ReadSoftwareVersion().contains(text, Qt::CaseSensitive); }
+bool MeterVersionContains(const QString& text) {
+    return ReadSoftwareVersion().contains(text, Qt::CaseSensitive);
+}
 
 qint16 GetSoftwareVersionNumber() {
     const QString first = ReadSoftwareVersion();

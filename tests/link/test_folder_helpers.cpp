@@ -12,7 +12,7 @@ namespace {
 using Prompts::Answer;
 
 class FolderHelpersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString path(const QString& relative) const { return dir.path() + "/" + relative; }
@@ -23,7 +23,8 @@ protected:
         file.write(content);
     }
     QStringList entries(const QString& relative) const {
-        return QDir(path(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(path(relative))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QByteArray contentOf(const QString& relative) const {
         QFile file(path(relative));
@@ -53,7 +54,8 @@ TEST_F(FolderHelpersTest, CreateFolderPathGivesItsResultCodes) {
         {path("a/" + tooLong + "/b"), Timer_wait::FolderListFailed},
         {path("loop/sub"), Timer_wait::FolderListFailed},
     };
-    for (const Case& c : cases) EXPECT_EQ(Timer_wait::CreateFolderPath(c.path), c.code) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(Timer_wait::CreateFolderPath(c.path), c.code) << c.path.toStdString();
     // None of the failures left a folder behind.
     EXPECT_EQ(entries(""), (QStringList{"a", "existing", "loop", "plain"}));
     EXPECT_TRUE(entries("a").isEmpty());

@@ -10,7 +10,7 @@ namespace {
 
 // Pins the regional settings: "." or "," as the decimal separator.
 class NumberFormatTest : public ::testing::TestWithParam<QLocale::Language> {
-protected:
+  protected:
     void SetUp() override { QLocale::setDefault(QLocale(GetParam(), QLocale::AnyTerritory)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
     // The expected text with the regional separator in place of ".".
@@ -54,8 +54,11 @@ TEST_P(NumberFormatTest, PatternsRoundHalvesAwayFromZeroAtFifteenDigits) {
         const char* pattern;
         const char* shown;
     } cases[] = {
-        {2.5, "0", "3"},         {3.5, "0", "4"},       {-2.5, "0", "-3"},
-        {0.125, "0.##", "0.13"}, {-0.125, "0.##", "-0.13"},
+        {2.5, "0", "3"},
+        {3.5, "0", "4"},
+        {-2.5, "0", "-3"},
+        {0.125, "0.##", "0.13"},
+        {-0.125, "0.##", "-0.13"},
         {125.4305, "0.###", "125.431"},  // 125.43049999... in binary, 125.4305 at 15 digits
         {2.675, "0.00", "2.68"},
     };
@@ -94,9 +97,8 @@ TEST_P(NumberFormatTest, SignedNumberTextIgnoresTheRegionalSeparator) {
         double value;
         const char* text;
     } cases[] = {
-        {2.5, " 2.5"},  {-0.5, "-.5"},     {0, " 0"},
-        {12, " 12"},    {0.05, " .05"},    {-123.456, "-123.456"},
-        {1e20, " 1E+20"}, {1.0 / 3, " .333333333333333"},
+        {2.5, " 2.5"},  {-0.5, "-.5"},          {0, " 0"},        {12, " 12"},
+        {0.05, " .05"}, {-123.456, "-123.456"}, {1e20, " 1E+20"}, {1.0 / 3, " .333333333333333"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,9 +130,8 @@ TEST_P(NumberFormatTest, PatternByMagnitudeHasInclusiveThresholds) {
         double value;
         const char* pattern;
     } cases[] = {
-        {0, "0"},        {-5, ""},          {0.05, ""},        {0.1, "0.00000"}, {0.99, "0.00000"},
-        {1, "0.0000"},   {10, "0.000"},     {100, "0.00"},     {999.9, "0.00"},  {1000, "0.0"},
-        {10000, "0"},    {1e9, "0"},
+        {0, "0"},      {-5, ""},      {0.05, ""},      {0.1, "0.00000"}, {0.99, "0.00000"}, {1, "0.0000"},
+        {10, "0.000"}, {100, "0.00"}, {999.9, "0.00"}, {1000, "0.0"},    {10000, "0"},      {1e9, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value));
@@ -145,13 +146,13 @@ TEST_P(NumberFormatTest, AdaptiveFormatHasExclusiveThresholds) {
         double value;
         const char* shown;
     } cases[] = {
-        {20000, "20000."},                 // a trailing point
-        {10000, "10000."},                 // "0.#", no digit to show
+        {20000, "20000."},  // a trailing point
+        {10000, "10000."},  // "0.#", no digit to show
         {1234.56, "1234.6"},
-        {50.123456, "50.1235"},            // up to four decimals
+        {50.123456, "50.1235"},  // up to four decimals
         {50, "50."},
         {5.1234567, "5.12346"},
-        {0.0005, "0.0005"},                // up to nine decimals
+        {0.0005, "0.0005"},  // up to nine decimals
         {0.000512345678912, "0.000512346"},
         {0, "0."},
         {-3.25, "-3.25"},

@@ -9,7 +9,7 @@
 namespace {
 
 class StartupTablesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Globals::resetTables(); }
     void TearDown() override { Globals::resetTables(); }
     StartupTables& t = Globals::tables();
@@ -17,22 +17,58 @@ protected:
 
 // The register names by number, 0 to 137, then the END row.
 QStringList expectedRegisterNames() {
-    QStringList names = {
-        "Flow", "FloAvgCnt", "FloFltCnt", "TSV_AvgCnt", "Not used", "TSI_AvgCnt", "Dsp ComCheck", "FloVelEng",
-        "FloVel_mhr", "Ma_420_ch1", "Ma_420_ch2", "Feq_value", "Gas_temp", "Errlog", "Not used", "Csv",
-        "Manufacture", "AccessLevel", "Tot_low", "Tot_Hi_Cnt", "Total", "ElapsedTime[Hrs]", "FlowUnitCode",
-        "Soft.Version", "AccessPswd", "mflo_20ma", "mflo_4ma", "temp_20ma", "temp_4ma", "zro_cutoff",
-        "max_freq[Hz]", "RTD9_res", "pipe_id", "cal_date", "serial_nb", "ref_press", "press_unit", "ref_temp",
-        "ref_temp_unit", "loop_id", "filter", "gas_max_temp", "password", "gas_dns1", "max_flow", "Flow_Sim",
-        "Temp_Sim", "ADC_fact", "Flo_4ma_cnt", "Flo_20ma_cnt", "Tmp_4ma_cnt", "Tmp_20ma_cnt", "dsp1l1",
-        "dsp1l2", "dsp2l1", "dsp2l2", "AltDsp", "control", "Csv_Sim", "Model"};
+    QStringList names = {"Flow",         "FloAvgCnt",        "FloFltCnt",    "TSV_AvgCnt",    "Not used",
+                         "TSI_AvgCnt",   "Dsp ComCheck",     "FloVelEng",    "FloVel_mhr",    "Ma_420_ch1",
+                         "Ma_420_ch2",   "Feq_value",        "Gas_temp",     "Errlog",        "Not used",
+                         "Csv",          "Manufacture",      "AccessLevel",  "Tot_low",       "Tot_Hi_Cnt",
+                         "Total",        "ElapsedTime[Hrs]", "FlowUnitCode", "Soft.Version",  "AccessPswd",
+                         "mflo_20ma",    "mflo_4ma",         "temp_20ma",    "temp_4ma",      "zro_cutoff",
+                         "max_freq[Hz]", "RTD9_res",         "pipe_id",      "cal_date",      "serial_nb",
+                         "ref_press",    "press_unit",       "ref_temp",     "ref_temp_unit", "loop_id",
+                         "filter",       "gas_max_temp",     "password",     "gas_dns1",      "max_flow",
+                         "Flow_Sim",     "Temp_Sim",         "ADC_fact",     "Flo_4ma_cnt",   "Flo_20ma_cnt",
+                         "Tmp_4ma_cnt",  "Tmp_20ma_cnt",     "dsp1l1",       "dsp1l2",        "dsp2l1",
+                         "dsp2l2",       "AltDsp",           "control",      "Csv_Sim",       "Model"};
     for (int k = 1; k <= 20; ++k) names << QString("volt %1").arg(k) << QString("flow %1").arg(k);
-    names << "sim_stat" << "gas_temp_K" << "HiFloLmt" << "LoFloLmt" << "HiTempLmt" << "LoTempLmt" << "Status"
-          << "input_sel" << "output_sel" << "RtdHiRes" << "RtdLoRes" << "RtdHiTemp_F" << "RtdLoTemp_F" << "Rx"
-          << "Pulse/Unit" << "Unit/Pulse" << "Density#2" << "Tsi_volt" << "Tsi_cur" << "Tsv_volt" << "Tsi_res"
-          << "Baud code" << "Parity code" << "Data bit code" << "Stop bit code" << "Bus type" << "Tsi_ratio"
-          << "RTD9_max_res" << "RTD_ratio" << "ADC24_cnt" << "Tot2 low" << "Tot2 cnt" << "Tot3 low" << "Tot3 cnt"
-          << "CRC" << "PwrC(1crv)" << "TotE (1crv)" << "K Factor %" << "END";
+    names << "sim_stat"
+          << "gas_temp_K"
+          << "HiFloLmt"
+          << "LoFloLmt"
+          << "HiTempLmt"
+          << "LoTempLmt"
+          << "Status"
+          << "input_sel"
+          << "output_sel"
+          << "RtdHiRes"
+          << "RtdLoRes"
+          << "RtdHiTemp_F"
+          << "RtdLoTemp_F"
+          << "Rx"
+          << "Pulse/Unit"
+          << "Unit/Pulse"
+          << "Density#2"
+          << "Tsi_volt"
+          << "Tsi_cur"
+          << "Tsv_volt"
+          << "Tsi_res"
+          << "Baud code"
+          << "Parity code"
+          << "Data bit code"
+          << "Stop bit code"
+          << "Bus type"
+          << "Tsi_ratio"
+          << "RTD9_max_res"
+          << "RTD_ratio"
+          << "ADC24_cnt"
+          << "Tot2 low"
+          << "Tot2 cnt"
+          << "Tot3 low"
+          << "Tot3 cnt"
+          << "CRC"
+          << "PwrC(1crv)"
+          << "TotE (1crv)"
+          << "K Factor %"
+          << "END";
     return names;
 }
 
@@ -59,13 +95,13 @@ struct UnitCells {
 
 UnitCells expectedUnitCells(int reg) {
     static const std::map<int, UnitCells> rows = {
-        {0, {UnitFlow, "", "0.##"}},           {8, {UnitOwnText, "m/hr", ""}},
-        {12, {UnitTemperature, "", ""}},       {18, {UnitNone, "", "0.########"}},
-        {20, {UnitTotal, "", "0.########"}},   {35, {UnitPressure, "", ""}},
-        {37, {UnitTemperature, "", ""}},       {41, {UnitOwnText, "Kelvin", ""}},
-        {44, {UnitFlow, "", "0.##"}},          {109, {UnitOwnText, "ohm", ""}},
-        {110, {UnitOwnText, "ohm", ""}},       {113, {UnitOwnText, "ohm", ""}},
-        {111, {UnitOwnText, "Deg F", ""}},     {112, {UnitOwnText, "Deg F", ""}},
+        {0, {UnitFlow, "", "0.##"}},         {8, {UnitOwnText, "m/hr", ""}},
+        {12, {UnitTemperature, "", ""}},     {18, {UnitNone, "", "0.########"}},
+        {20, {UnitTotal, "", "0.########"}}, {35, {UnitPressure, "", ""}},
+        {37, {UnitTemperature, "", ""}},     {41, {UnitOwnText, "Kelvin", ""}},
+        {44, {UnitFlow, "", "0.##"}},        {109, {UnitOwnText, "ohm", ""}},
+        {110, {UnitOwnText, "ohm", ""}},     {113, {UnitOwnText, "ohm", ""}},
+        {111, {UnitOwnText, "Deg F", ""}},   {112, {UnitOwnText, "Deg F", ""}},
     };
     if (reg >= 60 && reg <= 99) return {UnitOwnText, reg % 2 == 0 ? "volt" : "M/Hr", ""};
     const auto row = rows.find(reg);
@@ -169,14 +205,18 @@ struct UnitRow {
 };
 
 const UnitRow ExpectedUnits[] = {
-    {"SCFM", "SCF", "SFT/Min", "In"},    {"SCFH", "SCF", "SFT/Hr", "In"},    {"NM3/Hr", "NM3", "NM/Hr", "mm"},
-    {"NM3/Min", "NM3", "M/Min", "mm"},   {"KG/Hr", "KG", "NM/Hr", "mm"},     {"KG/Min", "KG", "NM/Min", "mm"},
-    {"KG/Sec", "KG", "NM/Sec", "mm"},    {"LB/Hr", "LB", "SFT/Hr", "In"},    {"LB/Min", "LB", "SFT/Min", "In"},
-    {"LB/Sec", "LB", "SFT/Sec", "In"},   {"NLPH", "NLP", "NM/Hr", "mm"},     {"NLPM", "NLP", "NM/Min", "mm"},
-    {"MMSCFD", "MMSCF", "MMSFPD", "In"}, {"LBS/D", "LB", "SFT/D", "In"},     {"SLPM", "SL", "NM/Min", "mm"},
-    {"NLPS", "NL", "NM/Sec", "mm"},      {"MSCFD", "MSCF", "MSFPD", "In"},   {"SM3/Hr", "SM3", "NM/Hr", "mm"},
-    {"MT/Hr", "MT", "MT/Hr", "mm"},      {"NM3/D", "NM3", "NM/D", "mm"},     {"MMSCFM", "MMSCF", "MMSFPM", "In"},
-    {"SCFD", "SCF", "SFPD", "In"},       {"MCFD", "MCF", "MFPD", "In"},      {"SM3/M", "SM3", "SMPM", "mm"},
+    {"SCFM", "SCF", "SFT/Min", "In"},    {"SCFH", "SCF", "SFT/Hr", "In"},
+    {"NM3/Hr", "NM3", "NM/Hr", "mm"},    {"NM3/Min", "NM3", "M/Min", "mm"},
+    {"KG/Hr", "KG", "NM/Hr", "mm"},      {"KG/Min", "KG", "NM/Min", "mm"},
+    {"KG/Sec", "KG", "NM/Sec", "mm"},    {"LB/Hr", "LB", "SFT/Hr", "In"},
+    {"LB/Min", "LB", "SFT/Min", "In"},   {"LB/Sec", "LB", "SFT/Sec", "In"},
+    {"NLPH", "NLP", "NM/Hr", "mm"},      {"NLPM", "NLP", "NM/Min", "mm"},
+    {"MMSCFD", "MMSCF", "MMSFPD", "In"}, {"LBS/D", "LB", "SFT/D", "In"},
+    {"SLPM", "SL", "NM/Min", "mm"},      {"NLPS", "NL", "NM/Sec", "mm"},
+    {"MSCFD", "MSCF", "MSFPD", "In"},    {"SM3/Hr", "SM3", "NM/Hr", "mm"},
+    {"MT/Hr", "MT", "MT/Hr", "mm"},      {"NM3/D", "NM3", "NM/D", "mm"},
+    {"MMSCFM", "MMSCF", "MMSFPM", "In"}, {"SCFD", "SCF", "SFPD", "In"},
+    {"MCFD", "MCF", "MFPD", "In"},       {"SM3/M", "SM3", "SMPM", "mm"},
     {"SM3/D", "SM3", "SMPD", "mm"},
 };
 
@@ -220,7 +260,8 @@ TEST_F(StartupTablesTest, LoggerOffersItsSevenRegistersInOrder) {
     EXPECT_EQ(t.DefaultLogRegisters, (std::vector<std::int16_t>{15, 0, 8, 12, 20, 21, 117}));
     QStringList names;
     for (std::int16_t reg : t.DefaultLogRegisters) names << t.RegisterTable[reg].RegisterName;
-    EXPECT_EQ(names, (QStringList{"Csv", "Flow", "FloVel_mhr", "Gas_temp", "Total", "ElapsedTime[Hrs]", "Tsi_volt"}));
+    EXPECT_EQ(names, (QStringList{"Csv", "Flow", "FloVel_mhr", "Gas_temp", "Total", "ElapsedTime[Hrs]",
+                                  "Tsi_volt"}));
 }
 
 }  // namespace

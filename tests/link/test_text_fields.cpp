@@ -31,15 +31,10 @@ TEST(InStrNth, FindsTheNthOccurrenceOverlappingAndExact) {
         const char* text;
         int at;
     } cases[] = {
-        {" ", 2, "R 23 V1.2", 5},
-        {" ", 3, "R 23 V1.2", 0},
-        {" ", 1, "R 23 V1.2", 2},
-        {"aa", 2, "aaa", 2},  // occurrences overlap
-        {"aa", 3, "aaa", 0},
-        {"v", 1, "V1.2", 0},  // exact case
-        {" ", 0, "R 23", 0},
-        {" ", -4, "R 23", 0},
-        {"x", 1, "", 0},
+        {" ", 2, "R 23 V1.2", 5},   {" ", 3, "R 23 V1.2", 0}, {" ", 1, "R 23 V1.2", 2},
+        {"aa", 2, "aaa", 2},                              // occurrences overlap
+        {"aa", 3, "aaa", 0},        {"v", 1, "V1.2", 0},  // exact case
+        {" ", 0, "R 23", 0},        {" ", -4, "R 23", 0},     {"x", 1, "", 0},
         {"", 1, "abc", 0},  // an empty text to find is found nowhere
         {"", 2147483647, "abc", 0},
     };
