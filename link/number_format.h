@@ -52,7 +52,8 @@ QString FormatForMagnitude(double value);
 namespace Globals {
 
 // The value formatted with a pattern chosen by its magnitude, thresholds
-// exclusive: more decimals the smaller the value.
+// exclusive: more decimals the smaller the value. Rounds as every pattern
+// does, halves away from zero.
 QString FormatAdaptive(double value);
 
 }  // namespace Globals

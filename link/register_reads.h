@@ -17,8 +17,8 @@ double ReadRegisterValue(int reg);
 // the meter spells "Nan" (counted as a comm error).
 QString ReadRegisterText(int reg, int item);
 
-// ReadRegisterText's number, unit dropped, formatted by its magnitude; a
-// failed read gives "0.00000".
+// ReadRegisterText's number, unit dropped, formatted by its magnitude (the
+// patterns round halves away from zero); a failed read gives "0.00000".
 QString ReadRegisterAutoFormat(int reg, int item);
 
 }  // namespace Timer_wait
