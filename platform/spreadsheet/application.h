@@ -1,22 +1,20 @@
 #pragma once
 
-#include "platform/spreadsheet/value.h"
-#include "platform/spreadsheet/sheet_window.h"
-#include "platform/spreadsheet/workbooks.h"
-
 #include <QPointer>
-
 #include <memory>
 
-namespace Spreadsheet {
+#include "platform/spreadsheet/sheet_window.h"
+#include "platform/spreadsheet/value.h"
+#include "platform/spreadsheet/workbooks.h"
 
+namespace Spreadsheet {
 
 // One spreadsheet application instance, owned by the run that created it.
 // Visible, it shows its active sheet in a window of its own that follows the
 // cells as they are written. Destroyed without quit while visible, it leaves
 // that window with the workbook for the user to close.
 class Application {
-public:
+  public:
     Application();
     ~Application();
     Application(const Application&) = delete;
@@ -38,7 +36,7 @@ public:
 
     SheetWindow* window() const { return window_; }
 
-private:
+  private:
     void workbookChanged(Workbook* book);
     void showActiveSheet();
 

@@ -45,7 +45,8 @@ Result<CellRect> parseReference(const QString& reference) {
     const QStringList parts = text.split(u':');
     Corner first, last;
     const auto invalid = [&] {
-        return Result<CellRect>::failure(QStringLiteral("\"%1\" is not a valid cell reference.").arg(reference));
+        return Result<CellRect>::failure(
+            QStringLiteral("\"%1\" is not a valid cell reference.").arg(reference));
     };
     if (parts.size() > 2 || !parseCorner(parts[0], first)) return invalid();
     if (parts.size() == 2) {

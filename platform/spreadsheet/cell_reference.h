@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/spreadsheet/result.h"
-
 #include <QString>
+
+#include "platform/spreadsheet/result.h"
 
 namespace Spreadsheet {
 
@@ -32,7 +32,7 @@ Result<CellRect> parseReference(const QString& reference);
 // A cell given by row and column numbers counted from 1, as callers count them.
 Result<CellRect> cellAt(int row, int column);
 
-QString columnName(int column);  // 0 -> "A", 26 -> "AA"
+QString columnName(int column);         // 0 -> "A", 26 -> "AA"
 QString cellName(int row, int column);  // (0, 0) -> "A1"
 QString rectName(const CellRect& rect);
 

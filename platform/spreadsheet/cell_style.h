@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -50,7 +49,7 @@ struct CellStyleHash {
 // The distinct styles of a workbook; cells refer to them by index, 0 being the
 // default style. A style once added keeps its index.
 class StyleTable {
-public:
+  public:
     StyleTable();
     // Keeps the given indices; styles[0] must be the default style.
     explicit StyleTable(const std::vector<CellStyle>& styles);
@@ -59,7 +58,7 @@ public:
     const CellStyle& style(int index) const { return styles_[std::size_t(index)]; }
     const std::vector<CellStyle>& styles() const { return styles_; }
 
-private:
+  private:
     std::vector<CellStyle> styles_;
     std::unordered_map<CellStyle, int, CellStyleHash> index_;
 };

@@ -24,7 +24,8 @@ QDateTime dateTimeFromSerial(double serial) {
         rest += qint64(kMsPerDay);
         --days;
     }
-    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days),
+                     QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
 }  // namespace Spreadsheet

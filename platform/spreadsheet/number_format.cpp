@@ -1,11 +1,10 @@
 #include "platform/spreadsheet/number_format.h"
 
-#include "platform/spreadsheet/date_serial.h"
-
 #include <QLocale>
 #include <QStringList>
-
 #include <cmath>
+
+#include "platform/spreadsheet/date_serial.h"
 
 namespace Spreadsheet::NumberFormat {
 namespace {
@@ -217,11 +216,13 @@ NumberPattern parseNumberPattern(const QString& section) {
     return p;
 }
 
-QString groupThousands(const QString& digits) {
+QString groupThousands(const QString& digits, QChar point) {
+    // The grouping mark is the other of "." and "," to the decimal point.
+    const QChar mark = point == u',' ? u'.' : point == u'.' ? u',' : u' ';
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += QLocale().groupSeparator();
+        if (i > 0 && (n - i) % 3 == 0) out += mark;
         out += digits[i];
     }
     return out;
@@ -232,7 +233,8 @@ QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
     for (int i = 0; i < p.percents; ++i) magnitude *= 100;
     int exponentValue = 0;
     if (p.exponent && magnitude != 0) {
-        const int integerPlaces = std::max<int>(1, int(p.integerPart.count(u'0') + p.integerPart.count(u'#')));
+        const int integerPlaces =
+            std::max<int>(1, int(p.integerPart.count(u'0') + p.integerPart.count(u'#')));
         exponentValue = int(std::floor(std::log10(magnitude))) - (integerPlaces - 1);
         magnitude /= std::pow(10.0, exponentValue);
     }
@@ -245,7 +247,7 @@ QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
     if (integerDigits == u"0" && minimumInteger == 0) integerDigits.clear();
     while (integerDigits.size() < minimumInteger) integerDigits.prepend(u'0');
     const int padded = int(p.integerPart.count(u'?'));
-    if (p.grouping) integerDigits = groupThousands(integerDigits);
+    if (p.grouping) integerDigits = groupThousands(integerDigits, point);
     while (integerDigits.size() < minimumInteger + padded) integerDigits.prepend(u' ');
 
     for (int i = decimals - 1; i >= 0; --i) {
@@ -258,7 +260,11 @@ QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
     if (p.hasPoint) text += point + fraction;
     if (p.exponent) {
         QString e = QString::number(std::abs(exponentValue)).rightJustified(p.exponentDigits, u'0');
-        text += QStringLiteral("E") + (exponentValue < 0 ? QStringLiteral("-") : p.exponentSign ? QStringLiteral("+") : QString()) + e;
+        text += QStringLiteral("E") +
+                (exponentValue < 0 ? QStringLiteral("-")
+                 : p.exponentSign  ? QStringLiteral("+")
+                                   : QString()) +
+                e;
     }
     return text;
 }
@@ -341,20 +347,34 @@ QString renderDate(double serial, const QString& section) {
         const QDate d = dt.date();
         const QTime t = dt.time();
         switch (f[0].unicode()) {
-            case 'y': out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, u'0') : QString::number(d.year()); break;
+            case 'y':
+                out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, u'0')
+                              : QString::number(d.year());
+                break;
             case 'd':
-                if (n == 1) out += QString::number(d.day());
-                else if (n == 2) out += QString::number(d.day()).rightJustified(2, u'0');
-                else if (n == 3) out += english.dayName(d.dayOfWeek(), QLocale::ShortFormat);
-                else out += english.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                if (n == 1)
+                    out += QString::number(d.day());
+                else if (n == 2)
+                    out += QString::number(d.day()).rightJustified(2, u'0');
+                else if (n == 3)
+                    out += english.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                else
+                    out += english.dayName(d.dayOfWeek(), QLocale::LongFormat);
                 break;
             case 'm':
-                if (n <= 2 && isMinute(i)) out += n == 1 ? QString::number(t.minute()) : QString::number(t.minute()).rightJustified(2, u'0');
-                else if (n == 1) out += QString::number(d.month());
-                else if (n == 2) out += QString::number(d.month()).rightJustified(2, u'0');
-                else if (n == 3) out += english.monthName(d.month(), QLocale::ShortFormat);
-                else if (n == 4) out += english.monthName(d.month(), QLocale::LongFormat);
-                else out += english.monthName(d.month(), QLocale::ShortFormat).left(1);
+                if (n <= 2 && isMinute(i))
+                    out += n == 1 ? QString::number(t.minute())
+                                  : QString::number(t.minute()).rightJustified(2, u'0');
+                else if (n == 1)
+                    out += QString::number(d.month());
+                else if (n == 2)
+                    out += QString::number(d.month()).rightJustified(2, u'0');
+                else if (n == 3)
+                    out += english.monthName(d.month(), QLocale::ShortFormat);
+                else if (n == 4)
+                    out += english.monthName(d.month(), QLocale::LongFormat);
+                else
+                    out += english.monthName(d.month(), QLocale::ShortFormat).left(1);
                 break;
             case 'h': {
                 int hour = t.hour();
@@ -362,12 +382,16 @@ QString renderDate(double serial, const QString& section) {
                 out += n == 1 ? QString::number(hour) : QString::number(hour).rightJustified(2, u'0');
                 break;
             }
-            case 's': out += n == 1 ? QString::number(t.second()) : QString::number(t.second()).rightJustified(2, u'0'); break;
+            case 's':
+                out += n == 1 ? QString::number(t.second())
+                              : QString::number(t.second()).rightJustified(2, u'0');
+                break;
             case 'A':
                 out += f == u"AM/PM" ? (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"))
                                      : (t.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P"));
                 break;
-            default: out += f;
+            default:
+                out += f;
         }
     }
     return out;
@@ -397,15 +421,18 @@ QString renderNumber(double value, const QString& code, QChar decimalPoint) {
 
 QString render(const Cell& cell, const QString& code, QChar decimalPoint) {
     switch (cell.kind) {
-        case ValueKind::Empty: return {};
+        case ValueKind::Empty:
+            return {};
         case ValueKind::Number:
-        case ValueKind::DateTime: return renderNumber(cell.number, code, decimalPoint);
+        case ValueKind::DateTime:
+            return renderNumber(cell.number, code, decimalPoint);
         case ValueKind::Text: {
             const QStringList parts = sections(code);
             QString section = parts.size() >= 4 ? parts[3] : parts.size() == 1 ? parts[0] : QString();
             if (!section.contains(u'@')) return cell.text;
             QString out;
-            for (const Token& t : tokenize(section)) out += t.text == u"@" ? cell.text : t.kind == Token::Literal ? t.text : QString();
+            for (const Token& t : tokenize(section))
+                out += t.text == u"@" ? cell.text : t.kind == Token::Literal ? t.text : QString();
             return out;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/spreadsheet/sheet_data.h"
-
 #include <QChar>
 #include <QString>
+
+#include "platform/spreadsheet/sheet_data.h"
 
 namespace Spreadsheet::NumberFormat {
 

@@ -1,7 +1,5 @@
 #include "platform/spreadsheet/pdf_exporter.h"
 
-#include "platform/spreadsheet/number_format.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -10,8 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-
 #include <cmath>
+
+#include "platform/spreadsheet/number_format.h"
 
 namespace Spreadsheet::PdfExporter {
 namespace {
@@ -37,18 +36,25 @@ QColor colorOf(std::uint32_t rgb) { return QColor(QRgb(0xFF000000u | rgb)); }
 
 qreal penWidth(BorderStyle style) {
     switch (style) {
-        case BorderStyle::Medium: return fromPoints(1.0);
-        case BorderStyle::Thick: return fromPoints(1.6);
-        case BorderStyle::Hair: return fromPoints(0.25);
-        default: return fromPoints(0.5);
+        case BorderStyle::Medium:
+            return fromPoints(1.0);
+        case BorderStyle::Thick:
+            return fromPoints(1.6);
+        case BorderStyle::Hair:
+            return fromPoints(0.25);
+        default:
+            return fromPoints(0.5);
     }
 }
 
 Qt::PenStyle penStyle(BorderStyle style) {
     switch (style) {
-        case BorderStyle::Dotted: return Qt::DotLine;
-        case BorderStyle::Dashed: return Qt::DashLine;
-        default: return Qt::SolidLine;
+        case BorderStyle::Dotted:
+            return Qt::DotLine;
+        case BorderStyle::Dashed:
+            return Qt::DashLine;
+        default:
+            return Qt::SolidLine;
     }
 }
 
@@ -59,13 +65,13 @@ struct Grid {
 };
 
 class RangePainter {
-public:
+  public:
     RangePainter(const SheetData& sheet, const std::vector<CellStyle>& styles, const CellRect& range)
         : sheet_(sheet), styles_(styles), range_(range), decimalPoint_(QLocale().decimalPoint().at(0)) {}
 
     Status paint(QPdfWriter& writer);
 
-private:
+  private:
     const CellStyle& styleOf(const Cell* cell) const {
         static const CellStyle plain;
         if (!cell || cell->style < 0 || std::size_t(cell->style) >= styles_.size()) return plain;
@@ -112,8 +118,10 @@ QRectF RangePainter::cellRect(const CellRect& area, double top) const {
     const int lastColumn = std::min(area.lastColumn, range_.lastColumn);
     const int lastRow = std::min(area.lastRow, range_.lastRow);
     double height = 0;
-    for (int row = area.firstRow; row <= lastRow; ++row) height += grid_.rowHeight[std::size_t(row - range_.firstRow)];
-    return QRectF(columnX(area.firstColumn), top, columnX(lastColumn + 1) - columnX(area.firstColumn), height);
+    for (int row = area.firstRow; row <= lastRow; ++row)
+        height += grid_.rowHeight[std::size_t(row - range_.firstRow)];
+    return QRectF(columnX(area.firstColumn), top, columnX(lastColumn + 1) - columnX(area.firstColumn),
+                  height);
 }
 
 void RangePainter::paintFill(QPainter& painter, const QRectF& rect, const CellStyle& style) {
@@ -140,11 +148,13 @@ void RangePainter::paintText(QPainter& painter, int row, int column, const QRect
             double left = rect.left(), right = rect.right();
             const bool growLeft = alignment != HorizontalAlignment::Left;
             const bool growRight = alignment != HorizontalAlignment::Right;
-            for (int c = column + 1; growRight && c <= range_.lastColumn && right - rect.right() < needed; ++c) {
+            for (int c = column + 1; growRight && c <= range_.lastColumn && right - rect.right() < needed;
+                 ++c) {
                 if (!isEmpty(row, c)) break;
                 right = columnX(c + 1);
             }
-            for (int c = column - 1; growLeft && c >= range_.firstColumn && rect.left() - left < needed; --c) {
+            for (int c = column - 1; growLeft && c >= range_.firstColumn && rect.left() - left < needed;
+                 --c) {
                 if (!isEmpty(row, c)) break;
                 left = columnX(c);
             }
@@ -176,15 +186,20 @@ void RangePainter::paintBorders(QPainter& painter, int row, int column, const QR
     const auto onOutline = [&](BorderSide side) {
         if (!merge) return true;
         switch (side) {
-            case BorderSide::Left: return column == merge->firstColumn;
-            case BorderSide::Right: return column == merge->lastColumn;
-            case BorderSide::Top: return row == merge->firstRow;
-            case BorderSide::Bottom: return row == merge->lastRow;
+            case BorderSide::Left:
+                return column == merge->firstColumn;
+            case BorderSide::Right:
+                return column == merge->lastColumn;
+            case BorderSide::Top:
+                return row == merge->firstRow;
+            case BorderSide::Bottom:
+                return row == merge->lastRow;
         }
         return true;
     };
-    const QLineF lines[4] = {QLineF(rect.topLeft(), rect.bottomLeft()), QLineF(rect.topRight(), rect.bottomRight()),
-                             QLineF(rect.topLeft(), rect.topRight()), QLineF(rect.bottomLeft(), rect.bottomRight())};
+    const QLineF lines[4] = {
+        QLineF(rect.topLeft(), rect.bottomLeft()), QLineF(rect.topRight(), rect.bottomRight()),
+        QLineF(rect.topLeft(), rect.topRight()), QLineF(rect.bottomLeft(), rect.bottomRight())};
     for (int side = 0; side < 4; ++side) {
         const BorderStyle border = style.borders[std::size_t(side)];
         if (border == BorderStyle::None || !onOutline(BorderSide(side))) continue;
@@ -192,7 +207,8 @@ void RangePainter::paintBorders(QPainter& painter, int row, int column, const QR
         painter.setPen(pen);
         if (border == BorderStyle::Double) {
             const QLineF line = lines[side];
-            const QPointF shift = line.dx() == 0 ? QPointF(fromPoints(0.75), 0) : QPointF(0, fromPoints(0.75));
+            const QPointF shift =
+                line.dx() == 0 ? QPointF(fromPoints(0.75), 0) : QPointF(0, fromPoints(0.75));
             painter.drawLine(line.translated(-shift));
             painter.drawLine(line.translated(shift));
         } else {
@@ -225,13 +241,14 @@ void RangePainter::paintRow(QPainter& painter, int row, double top) {
 Status RangePainter::paint(QPdfWriter& writer) {
     const PageSetup& page = sheet_.pageSetup;
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(page.paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4),
-                                     page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(page.leftMargin, page.topMargin, page.rightMargin, page.bottomMargin),
-                                     QPageLayout::Inch));
+    writer.setPageLayout(QPageLayout(
+        QPageSize(page.paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4),
+        page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(page.leftMargin, page.topMargin, page.rightMargin, page.bottomMargin), QPageLayout::Inch));
     makeGrid(writer);
     QPainter painter;
-    if (!painter.begin(&writer)) return Status::failure(QStringLiteral("the PDF document could not be started"));
+    if (!painter.begin(&writer))
+        return Status::failure(QStringLiteral("the PDF document could not be started"));
     const QRect paintable = writer.pageLayout().paintRectPixels(kResolution);
     const double totalWidth = grid_.columnLeft.back();
     double scale = totalWidth > paintable.width() ? paintable.width() / totalWidth : 1.0;

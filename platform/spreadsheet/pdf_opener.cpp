@@ -7,7 +7,7 @@ namespace Spreadsheet {
 namespace {
 
 class SystemViewer : public PdfOpener {
-public:
+  public:
     bool open(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 };
 

@@ -7,7 +7,7 @@ namespace Spreadsheet {
 // Shows a finished PDF file to the user in the system's viewer. Tests install
 // an opener of their own so that no viewer starts.
 class PdfOpener {
-public:
+  public:
     virtual ~PdfOpener() = default;
     virtual bool open(const QString& path) = 0;
 

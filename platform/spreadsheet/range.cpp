@@ -1,15 +1,14 @@
 #include "platform/spreadsheet/range.h"
 
+#include <QDebug>
+#include <cmath>
+
 #include "platform/spreadsheet/date_serial.h"
 #include "platform/spreadsheet/pdf_exporter.h"
 #include "platform/spreadsheet/pdf_opener.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worker_wait.h"
 #include "platform/spreadsheet/worksheet.h"
-
-#include <QDebug>
-
-#include <cmath>
 
 namespace Spreadsheet {
 
@@ -26,7 +25,8 @@ Status Range::setValue(const QString& text) {
 
 Status Range::setValue(double number) {
     if (!rect_) return rect_.status();
-    if (!std::isfinite(number)) return Status::failure(QStringLiteral("A cell cannot hold a number that is not finite."));
+    if (!std::isfinite(number))
+        return Status::failure(QStringLiteral("A cell cannot hold a number that is not finite."));
     return sheet_->changeCells(*rect_, [number](Cell& cell) {
         cell.kind = ValueKind::Number;
         cell.text.clear();
@@ -36,7 +36,8 @@ Status Range::setValue(double number) {
 
 Status Range::setValue(const QDateTime& dateTime) {
     if (!rect_) return rect_.status();
-    if (!dateTime.isValid()) return Status::failure(QStringLiteral("A cell cannot hold an invalid date and time."));
+    if (!dateTime.isValid())
+        return Status::failure(QStringLiteral("A cell cannot hold an invalid date and time."));
     const double serial = serialFromDateTime(dateTime);
     return sheet_->changeCells(*rect_, [serial](Cell& cell) {
         cell.kind = ValueKind::DateTime;

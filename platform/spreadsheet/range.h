@@ -12,7 +12,7 @@ namespace Spreadsheet {
 // every cell of the range; reading gives the first cell's. An invalid
 // reference gives a range whose every operation fails with its error.
 class Range {
-public:
+  public:
     Range(WorksheetPtr sheet, Result<CellRect> rect);
 
     Status setValue(const QString& text);  // empty text empties the cell
@@ -31,7 +31,7 @@ public:
     QString text() const;  // as shown: the value by its number format
     Result<CellRect> rect() const { return rect_; }
 
-private:
+  private:
     WorksheetPtr sheet_;
     Result<CellRect> rect_;
 };

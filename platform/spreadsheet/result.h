@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -10,7 +9,7 @@ namespace Spreadsheet {
 // The outcome of an operation that can fail: nothing, or an error with a
 // description that a caller can show to the user.
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;
     static Status failure(QString description) { return Status(std::move(description)); }
 
@@ -18,7 +17,7 @@ public:
     explicit operator bool() const { return ok(); }
     const QString& error() const { return error_; }
 
-private:
+  private:
     explicit Status(QString description) : failed_(true), error_(std::move(description)) {}
     bool failed_ = false;
     QString error_;
@@ -27,7 +26,7 @@ private:
 // A value, or the error that kept it from being made.
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : value_(std::move(value)) {}
     Result(Status failed) : error_(failed.error()) {}
     static Result failure(QString description) { return Result(Status::failure(std::move(description))); }
@@ -44,7 +43,7 @@ public:
     T& operator*() { return *value_; }
     const T& operator*() const { return *value_; }
 
-private:
+  private:
     std::optional<T> value_;
     QString error_;
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/spreadsheet/cell_reference.h"
-#include "platform/spreadsheet/cell_style.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/spreadsheet/cell_reference.h"
+#include "platform/spreadsheet/cell_style.h"
 
 namespace Spreadsheet {
 
@@ -28,7 +27,7 @@ struct Cell {
 // copied only when written, so a snapshot for a save costs next to nothing
 // and the sheet can go on being written while the snapshot is saved.
 class CellStore {
-public:
+  public:
     static constexpr int kChunkRows = 256;
 
     const Cell* find(int row, int column) const;
@@ -39,7 +38,7 @@ public:
     // The cells of a row, possibly fewer than columnCount(); empty when none.
     const std::vector<Cell>& row(int row) const;
 
-private:
+  private:
     struct Chunk {
         std::vector<std::vector<Cell>> rows;
     };
@@ -53,8 +52,8 @@ enum class PaperSize : std::uint8_t { Letter = 1, A4 = 9 };
 struct PageSetup {
     PaperSize paper = PaperSize::A4;
     bool landscape = false;
-    int fitToWidth = 0;   // pages across; 0: print at 100 %
-    int fitToHeight = 0;  // pages down; 0: as many as needed
+    int fitToWidth = 0;       // pages across; 0: print at 100 %
+    int fitToHeight = 0;      // pages down; 0: as many as needed
     double leftMargin = 0.7;  // inches
     double rightMargin = 0.7;
     double topMargin = 0.75;

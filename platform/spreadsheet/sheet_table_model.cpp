@@ -1,10 +1,10 @@
 #include "platform/spreadsheet/sheet_table_model.h"
 
-#include "platform/spreadsheet/workbook.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+
+#include "platform/spreadsheet/workbook.h"
 
 namespace Spreadsheet {
 namespace {
@@ -42,7 +42,8 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
     if (!sheet_ || !index.isValid()) return {};
     const int row = index.row() + 1, column = index.column() + 1;
     switch (role) {
-        case Qt::DisplayRole: return sheet_->text(row, column);
+        case Qt::DisplayRole:
+            return sheet_->text(row, column);
         case Qt::FontRole: {
             const FontStyle font = sheet_->style(row, column).font;
             QFont qfont(font.name);
@@ -54,11 +55,11 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::TextAlignmentRole: {
             const CellStyle style = sheet_->style(row, column);
-            Qt::Alignment h = style.horizontal == HorizontalAlignment::Left     ? Qt::AlignLeft
-                              : style.horizontal == HorizontalAlignment::Center ? Qt::AlignHCenter
-                              : style.horizontal == HorizontalAlignment::Right  ? Qt::AlignRight
+            Qt::Alignment h = style.horizontal == HorizontalAlignment::Left                 ? Qt::AlignLeft
+                              : style.horizontal == HorizontalAlignment::Center             ? Qt::AlignHCenter
+                              : style.horizontal == HorizontalAlignment::Right              ? Qt::AlignRight
                               : std::holds_alternative<QString>(sheet_->value(row, column)) ? Qt::AlignLeft
-                                                                                              : Qt::AlignRight;
+                                                                                            : Qt::AlignRight;
             return QVariant::fromValue(h | Qt::AlignVCenter);
         }
         case Qt::BackgroundRole: {
@@ -66,7 +67,8 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
             if (style.hasFill) return QBrush(QColor(QRgb(0xFF000000u | style.fillColor)));
             return {};
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAbstractTableModel>
+
 #include "platform/spreadsheet/value.h"
 #include "platform/spreadsheet/worksheet.h"
-
-#include <QAbstractTableModel>
 
 namespace Spreadsheet {
 
@@ -12,7 +12,7 @@ namespace Spreadsheet {
 class SheetTableModel : public QAbstractTableModel, public SheetObserver {
     Q_OBJECT
 
-public:
+  public:
     explicit SheetTableModel(QObject* parent = nullptr);
     ~SheetTableModel() override;
 
@@ -26,11 +26,11 @@ public:
 
     void cellsChanged(const CellRect& area) override;
 
-signals:
+  signals:
     void columnWidthsChanged();
     void cellWritten(const QModelIndex& index);
 
-private:
+  private:
     void grow(int rows, int columns);
 
     WorkbookPtr book_;

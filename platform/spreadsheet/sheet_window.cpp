@@ -1,14 +1,13 @@
 #include "platform/spreadsheet/sheet_window.h"
 
-#include "platform/spreadsheet/sheet_table_model.h"
-#include "platform/spreadsheet/workbook.h"
-
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <cmath>
+
+#include "platform/spreadsheet/sheet_table_model.h"
+#include "platform/spreadsheet/workbook.h"
 
 namespace Spreadsheet {
 
@@ -21,7 +20,8 @@ SheetWindow::SheetWindow(QWidget* parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->setDefaultSectionSize(20);
     connect(model_, &SheetTableModel::columnWidthsChanged, this, &SheetWindow::applyColumnWidths);
-    connect(model_, &SheetTableModel::cellWritten, view_, [this](const QModelIndex& index) { view_->scrollTo(index); });
+    connect(model_, &SheetTableModel::cellWritten, view_,
+            [this](const QModelIndex& index) { view_->scrollTo(index); });
     resize(900, 650);
 }
 

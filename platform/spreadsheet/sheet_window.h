@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/spreadsheet/value.h"
-
 #include <QWidget>
+
+#include "platform/spreadsheet/value.h"
 
 class QTableView;
 
@@ -14,7 +14,7 @@ class SheetTableModel;
 class SheetWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit SheetWindow(QWidget* parent = nullptr);
 
     void showSheet(WorkbookPtr book, WorksheetPtr sheet);
@@ -25,7 +25,7 @@ public:
     QTableView* view() const { return view_; }
     SheetTableModel* model() const { return model_; }
 
-private:
+  private:
     void applyColumnWidths();
     void updateTitle();
 

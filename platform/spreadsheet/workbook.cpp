@@ -1,10 +1,10 @@
 #include "platform/spreadsheet/workbook.h"
 
+#include <QFileInfo>
+
 #include "platform/spreadsheet/worker_wait.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "platform/spreadsheet/xlsx_writer.h"
-
-#include <QFileInfo>
 
 namespace Spreadsheet {
 
@@ -66,7 +66,9 @@ Status Workbook::writeTo(const QString& path) {
 Status Workbook::save() {
     if (Status s = checkOpen(); !s) return s;
     if (path_.isEmpty())
-        return Status::failure(QStringLiteral("The workbook \"%1\" has no file yet; save it under a file name first.").arg(name_));
+        return Status::failure(
+            QStringLiteral("The workbook \"%1\" has no file yet; save it under a file name first.")
+                .arg(name_));
     return writeTo(path_);
 }
 

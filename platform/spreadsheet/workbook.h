@@ -1,17 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/spreadsheet/cell_style.h"
 #include "platform/spreadsheet/result.h"
 #include "platform/spreadsheet/sheet_data.h"
 #include "platform/spreadsheet/value.h"
 
-#include <functional>
-#include <vector>
-
 namespace Spreadsheet {
 
 class Workbook : public std::enable_shared_from_this<Workbook> {
-public:
+  public:
     // path: the file the workbook came from, or empty for a new one.
     static WorkbookPtr create(const QString& name, WorkbookSnapshot contents, const QString& path);
     ~Workbook();
@@ -40,7 +40,7 @@ public:
     // Called when the active sheet changes or the workbook closes.
     void setChangeHandler(std::function<void(Workbook*)> handler) { changed_ = std::move(handler); }
 
-private:
+  private:
     Workbook() = default;
     Status writeTo(const QString& path);
     Status checkOpen() const;

@@ -1,9 +1,9 @@
 #include "platform/spreadsheet/workbooks.h"
 
+#include <QFileInfo>
+
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/xlsx_reader.h"
-
-#include <QFileInfo>
 
 namespace Spreadsheet {
 
@@ -28,13 +28,16 @@ void Workbooks::adopt(const WorkbookPtr& book) {
 }
 
 Result<WorkbookPtr> Workbooks::open(const QString& fullPath) {
-    if (shutDown_) return Result<WorkbookPtr>::failure(QStringLiteral("The spreadsheet application has quit."));
+    if (shutDown_)
+        return Result<WorkbookPtr>::failure(QStringLiteral("The spreadsheet application has quit."));
     const QString name = QFileInfo(fullPath).fileName();
     if (item(name).ok())
-        return Result<WorkbookPtr>::failure(QStringLiteral("A workbook named \"%1\" is already open.").arg(name));
+        return Result<WorkbookPtr>::failure(
+            QStringLiteral("A workbook named \"%1\" is already open.").arg(name));
     Result<WorkbookSnapshot> contents = XlsxReader::read(fullPath);
     if (!contents) return contents.status();
-    const WorkbookPtr book = Workbook::create(name, std::move(*contents), QFileInfo(fullPath).absoluteFilePath());
+    const WorkbookPtr book =
+        Workbook::create(name, std::move(*contents), QFileInfo(fullPath).absoluteFilePath());
     adopt(book);
     return book;
 }
@@ -44,7 +47,8 @@ WorkbookPtr Workbooks::add() {
     WorkbookSnapshot contents;
     contents.sheets.push_back(SheetData{});
     contents.sheets.back().name = QStringLiteral("Sheet1");
-    const WorkbookPtr book = Workbook::create(QStringLiteral("Book%1").arg(++added_), std::move(contents), {});
+    const WorkbookPtr book =
+        Workbook::create(QStringLiteral("Book%1").arg(++added_), std::move(contents), {});
     adopt(book);
     return book;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/spreadsheet/result.h"
-#include "platform/spreadsheet/value.h"
-
 #include <functional>
 #include <vector>
+
+#include "platform/spreadsheet/result.h"
+#include "platform/spreadsheet/value.h"
 
 namespace Spreadsheet {
 
 // The open workbooks of an application.
 class Workbooks {
-public:
+  public:
     explicit Workbooks(std::function<void(Workbook*)> changed);
     ~Workbooks();
 
@@ -29,7 +29,7 @@ public:
     // Ends the collection's use: every later open or add fails.
     void shutDown();
 
-private:
+  private:
     void forget(Workbook* book);
     void adopt(const WorkbookPtr& book);
 

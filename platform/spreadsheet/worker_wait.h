@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <utility>
 
 namespace Spreadsheet {

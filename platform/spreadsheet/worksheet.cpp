@@ -1,18 +1,19 @@
 #include "platform/spreadsheet/worksheet.h"
 
+#include <QLocale>
+#include <algorithm>
+
 #include "platform/spreadsheet/date_serial.h"
 #include "platform/spreadsheet/number_format.h"
 #include "platform/spreadsheet/sheet_password.h"
 #include "platform/spreadsheet/workbook.h"
 
-#include <QLocale>
-
-#include <algorithm>
-
 namespace Spreadsheet {
 namespace {
 
-Status closedError() { return Status::failure(QStringLiteral("The workbook of this sheet has been closed.")); }
+Status closedError() {
+    return Status::failure(QStringLiteral("The workbook of this sheet has been closed."));
+}
 
 }  // namespace
 
@@ -28,7 +29,8 @@ Status Worksheet::protect(const QString& password) {
     if (!book_) return closedError();
     const std::uint16_t hash = SheetPassword::hash(password);
     if (data_.isProtected && data_.passwordHash != hash)
-        return Status::failure(QStringLiteral("The sheet \"%1\" is already protected with another password.").arg(name()));
+        return Status::failure(
+            QStringLiteral("The sheet \"%1\" is already protected with another password.").arg(name()));
     data_.isProtected = true;
     data_.passwordHash = hash;
     return {};
@@ -37,13 +39,16 @@ Status Worksheet::protect(const QString& password) {
 Status Worksheet::unprotect(const QString& password) {
     if (!book_) return closedError();
     if (data_.isProtected && data_.passwordHash != 0 && SheetPassword::hash(password) != data_.passwordHash)
-        return Status::failure(QStringLiteral("The password for the sheet \"%1\" is not correct.").arg(name()));
+        return Status::failure(
+            QStringLiteral("The password for the sheet \"%1\" is not correct.").arg(name()));
     data_.isProtected = false;
     data_.passwordHash = 0;
     return {};
 }
 
-Range Worksheet::range(const QString& reference) { return Range(shared_from_this(), parseReference(reference)); }
+Range Worksheet::range(const QString& reference) {
+    return Range(shared_from_this(), parseReference(reference));
+}
 
 Range Worksheet::cells(int row, int column) { return Range(shared_from_this(), cellAt(row, column)); }
 
@@ -51,10 +56,14 @@ Value Worksheet::value(int row, int column) const {
     const Cell* cell = data_.cells.find(row - 1, column - 1);
     if (!cell) return {};
     switch (cell->kind) {
-        case ValueKind::Empty: return {};
-        case ValueKind::Number: return cell->number;
-        case ValueKind::Text: return cell->text;
-        case ValueKind::DateTime: return dateTimeFromSerial(cell->number);
+        case ValueKind::Empty:
+            return {};
+        case ValueKind::Number:
+            return cell->number;
+        case ValueKind::Text:
+            return cell->text;
+        case ValueKind::DateTime:
+            return dateTimeFromSerial(cell->number);
     }
     return {};
 }
@@ -88,8 +97,9 @@ Status Worksheet::checkWritable(const CellRect& area, bool cellsOnly) const {
     if (!book_) return closedError();
     if (!data_.isProtected) return {};
     const auto refused = [&] {
-        return Status::failure(QStringLiteral("%1 of the sheet \"%2\" cannot be changed while the sheet is protected.")
-                                   .arg(rectName(area), name()));
+        return Status::failure(
+            QStringLiteral("%1 of the sheet \"%2\" cannot be changed while the sheet is protected.")
+                .arg(rectName(area), name()));
     };
     if (!cellsOnly) return refused();
     const int lastRow = area.wholeColumns ? data_.cells.rowCount() - 1 : area.lastRow;
@@ -106,7 +116,8 @@ Status Worksheet::changeCells(const CellRect& area, const std::function<void(Cel
     // Whole columns reach only as far as the rows in use.
     const int lastRow = area.wholeColumns ? data_.cells.rowCount() - 1 : area.lastRow;
     for (int row = area.firstRow; row <= lastRow; ++row)
-        for (int column = area.firstColumn; column <= area.lastColumn; ++column) change(data_.cells.at(row, column));
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            change(data_.cells.at(row, column));
     notify(area);
     return {};
 }
@@ -130,8 +141,10 @@ Status Worksheet::changeStyle(const CellRect& area, const std::function<void(Cel
 Status Worksheet::setColumnWidth(const CellRect& area, double characters) {
     if (Status s = checkWritable(area, false); !s) return s;
     if (!(characters >= 0 && characters <= 255))
-        return Status::failure(QStringLiteral("A column width of %1 characters is not possible.").arg(characters));
-    for (int column = area.firstColumn; column <= area.lastColumn; ++column) data_.columnWidths[column] = characters;
+        return Status::failure(
+            QStringLiteral("A column width of %1 characters is not possible.").arg(characters));
+    for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+        data_.columnWidths[column] = characters;
     notify(CellRect{0, area.firstColumn, kMaxRows - 1, area.lastColumn, true});
     return {};
 }

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "platform/spreadsheet/range.h"
-#include "platform/spreadsheet/sheet_data.h"
-
 #include <functional>
 #include <vector>
+
+#include "platform/spreadsheet/range.h"
+#include "platform/spreadsheet/sheet_data.h"
 
 namespace Spreadsheet {
 
 // Told of every change of a sheet's cells or column widths (the sheet window).
 class SheetObserver {
-public:
+  public:
     virtual ~SheetObserver() = default;
     virtual void cellsChanged(const CellRect& area) = 0;
 };
 
 class Worksheet : public std::enable_shared_from_this<Worksheet> {
-public:
+  public:
     Worksheet(Workbook* book, SheetData data);
 
     QString name() const { return data_.name; }
@@ -43,7 +43,7 @@ public:
     void addObserver(SheetObserver* observer);
     void removeObserver(SheetObserver* observer);
 
-private:
+  private:
     friend class Range;
     friend class Workbook;
 

@@ -1,17 +1,16 @@
 #include "platform/spreadsheet/xlsx_reader.h"
 
-#include "platform/spreadsheet/number_format.h"
+#include <zip.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
-
-#include <zip.h>
-
 #include <cmath>
 #include <memory>
 #include <optional>
+
+#include "platform/spreadsheet/number_format.h"
 
 namespace Spreadsheet::XlsxReader {
 namespace {
@@ -28,7 +27,8 @@ std::optional<QByteArray> readPart(zip_t* archive, const QString& name) {
     const QByteArray entry = name.toUtf8();
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(archive, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    if (zip_stat(archive, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
     if (stat.size > kMaxPartSize) return std::nullopt;
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
     if (!file) return std::nullopt;
@@ -41,20 +41,35 @@ std::optional<QByteArray> readPart(zip_t* archive, const QString& name) {
 
 QString builtInFormat(int id) {
     static const QHash<int, QString> formats = {
-        {0, QStringLiteral("General")},       {1, QStringLiteral("0")},
-        {2, QStringLiteral("0.00")},          {3, QStringLiteral("#,##0")},
-        {4, QStringLiteral("#,##0.00")},      {9, QStringLiteral("0%")},
-        {10, QStringLiteral("0.00%")},        {11, QStringLiteral("0.00E+00")},
-        {12, QStringLiteral("# ?/?")},        {13, QStringLiteral("# ?""?/??")},
-        {14, QStringLiteral("m/d/yy")},       {15, QStringLiteral("d-mmm-yy")},
-        {16, QStringLiteral("d-mmm")},        {17, QStringLiteral("mmm-yy")},
-        {18, QStringLiteral("h:mm AM/PM")},   {19, QStringLiteral("h:mm:ss AM/PM")},
-        {20, QStringLiteral("h:mm")},         {21, QStringLiteral("h:mm:ss")},
-        {22, QStringLiteral("m/d/yy h:mm")},  {37, QStringLiteral("#,##0 ;(#,##0)")},
-        {38, QStringLiteral("#,##0 ;[Red](#,##0)")}, {39, QStringLiteral("#,##0.00;(#,##0.00)")},
-        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")}, {45, QStringLiteral("mm:ss")},
-        {46, QStringLiteral("[h]:mm:ss")},    {47, QStringLiteral("mm:ss.0")},
-        {48, QStringLiteral("##0.0E+0")},     {49, QStringLiteral("@")},
+        {0, QStringLiteral("General")},
+        {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},
+        {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},
+        {13, QStringLiteral("# ?"
+                            "?/??")},
+        {14, QStringLiteral("m/d/yy")},
+        {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},
+        {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},
+        {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},
+        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")},
+        {37, QStringLiteral("#,##0 ;(#,##0)")},
+        {38, QStringLiteral("#,##0 ;[Red](#,##0)")},
+        {39, QStringLiteral("#,##0.00;(#,##0.00)")},
+        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")},
+        {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")},
+        {47, QStringLiteral("mm:ss.0")},
+        {48, QStringLiteral("##0.0E+0")},
+        {49, QStringLiteral("@")},
     };
     return formats.value(id, QStringLiteral("General"));
 }
@@ -72,10 +87,14 @@ bool flagOf(const QXmlStreamAttributes& attributes, const char* name, bool absen
 
 BorderStyle borderStyleOf(QStringView name) {
     static const QHash<QString, BorderStyle> styles = {
-        {QStringLiteral("thin"), BorderStyle::Thin},     {QStringLiteral("medium"), BorderStyle::Medium},
-        {QStringLiteral("thick"), BorderStyle::Thick},   {QStringLiteral("double"), BorderStyle::Double},
-        {QStringLiteral("dotted"), BorderStyle::Dotted}, {QStringLiteral("dashed"), BorderStyle::Dashed},
-        {QStringLiteral("hair"), BorderStyle::Hair},     {QStringLiteral("mediumDashed"), BorderStyle::Dashed},
+        {QStringLiteral("thin"), BorderStyle::Thin},
+        {QStringLiteral("medium"), BorderStyle::Medium},
+        {QStringLiteral("thick"), BorderStyle::Thick},
+        {QStringLiteral("double"), BorderStyle::Double},
+        {QStringLiteral("dotted"), BorderStyle::Dotted},
+        {QStringLiteral("dashed"), BorderStyle::Dashed},
+        {QStringLiteral("hair"), BorderStyle::Hair},
+        {QStringLiteral("mediumDashed"), BorderStyle::Dashed},
     };
     return name.isEmpty() ? BorderStyle::None : styles.value(name.toString(), BorderStyle::Thin);
 }
@@ -85,7 +104,8 @@ BorderStyle borderStyleOf(QStringView name) {
 double characterWidth(double stored) {
     constexpr double kDigit = 7, kPadding = 5;  // pixels, of the standard font
     const double pixels = std::round(stored * kDigit);
-    const double characters = pixels <= kDigit + kPadding ? pixels / (kDigit + kPadding) : (pixels - kPadding) / kDigit;
+    const double characters =
+        pixels <= kDigit + kPadding ? pixels / (kDigit + kPadding) : (pixels - kPadding) / kDigit;
     return std::round(characters * 100) / 100;
 }
 
@@ -108,7 +128,8 @@ std::vector<CellStyle> readStyles(const QByteArray& xml) {
         const QStringView name = reader.name();
         const QXmlStreamAttributes a = reader.attributes();
         if (name == u"numFmt") {
-            numberFormats.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            numberFormats.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                 a.value(QLatin1String("formatCode")).toString());
         } else if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs" ||
                    name == u"cellStyleXfs" || name == u"dxfs") {
             section = name.toString();
@@ -125,17 +146,19 @@ std::vector<CellStyle> readStyles(const QByteArray& xml) {
         } else if (section == u"fills") {
             if (name == u"fill") fills.push_back({});
             if (fills.empty()) continue;
-            if (name == u"patternFill") fills.back().solid = a.value(QLatin1String("patternType")) == u"solid";
+            if (name == u"patternFill")
+                fills.back().solid = a.value(QLatin1String("patternType")) == u"solid";
             if (name == u"fgColor") fills.back().color = rgbOf(a);
         } else if (section == u"borders") {
             if (name == u"border") borders.push_back({});
             if (borders.empty()) continue;
             static const QHash<QString, BorderSide> sides = {{QStringLiteral("left"), BorderSide::Left},
-                                                            {QStringLiteral("right"), BorderSide::Right},
-                                                            {QStringLiteral("top"), BorderSide::Top},
-                                                            {QStringLiteral("bottom"), BorderSide::Bottom}};
+                                                             {QStringLiteral("right"), BorderSide::Right},
+                                                             {QStringLiteral("top"), BorderSide::Top},
+                                                             {QStringLiteral("bottom"), BorderSide::Bottom}};
             const auto side = sides.constFind(name.toString());
-            if (side != sides.cend()) borders.back()[std::size_t(*side)] = borderStyleOf(a.value(QLatin1String("style")));
+            if (side != sides.cend())
+                borders.back()[std::size_t(*side)] = borderStyleOf(a.value(QLatin1String("style")));
         } else if (section == u"cellXfs") {
             if (name == u"xf") {
                 CellStyle style;
@@ -255,8 +278,10 @@ void readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles
                     valueText += reader.readElementText();
                 } else if (reader.name() == u"r") {
                     while (reader.readNextStartElement()) {
-                        if (reader.name() == u"t") valueText += reader.readElementText();
-                        else reader.skipCurrentElement();
+                        if (reader.name() == u"t")
+                            valueText += reader.readElementText();
+                        else
+                            reader.skipCurrentElement();
                     }
                 } else {
                     reader.skipCurrentElement();
@@ -296,9 +321,11 @@ void readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& s
             continue;
         }
         const QXmlStreamAttributes a = reader.attributes();
-        const int row = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() - 1 : nextRow;
+        const int row =
+            a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() - 1 : nextRow;
         nextRow = row + 1;
-        if (flagOf(a, "customHeight", false) && row >= 0) sheet.rowHeights[row] = a.value(QLatin1String("ht")).toDouble();
+        if (flagOf(a, "customHeight", false) && row >= 0)
+            sheet.rowHeights[row] = a.value(QLatin1String("ht")).toDouble();
         int nextColumn = 0;
         while (reader.readNextStartElement()) {
             if (reader.name() == u"c" && row >= 0)
@@ -316,7 +343,8 @@ void readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap
     if (name == u"sheetData") {
         readSheetData(reader, sheet, styles, strings);
     } else if (name == u"col") {
-        const int first = a.value(QLatin1String("min")).toInt() - 1, last = a.value(QLatin1String("max")).toInt() - 1;
+        const int first = a.value(QLatin1String("min")).toInt() - 1,
+                  last = a.value(QLatin1String("max")).toInt() - 1;
         if (a.hasAttribute(QLatin1String("width")) && first >= 0 && last < kMaxColumns) {
             const double width = characterWidth(a.value(QLatin1String("width")).toDouble());
             for (int c = first; c <= last; ++c) sheet.columnWidths[c] = width;
@@ -335,14 +363,18 @@ void readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap
     } else if (name == u"printOptions") {
         sheet.pageSetup.centerHorizontally = flagOf(a, "horizontalCentered", false);
     } else if (name == u"pageSetup") {
-        sheet.pageSetup.paper = a.value(QLatin1String("paperSize")).toInt() == 1 ? PaperSize::Letter : PaperSize::A4;
+        sheet.pageSetup.paper =
+            a.value(QLatin1String("paperSize")).toInt() == 1 ? PaperSize::Letter : PaperSize::A4;
         sheet.pageSetup.landscape = a.value(QLatin1String("orientation")) == u"landscape";
-        if (a.hasAttribute(QLatin1String("fitToWidth"))) sheet.pageSetup.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
-        if (a.hasAttribute(QLatin1String("fitToHeight"))) sheet.pageSetup.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
+        if (a.hasAttribute(QLatin1String("fitToWidth")))
+            sheet.pageSetup.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
+        if (a.hasAttribute(QLatin1String("fitToHeight")))
+            sheet.pageSetup.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
     }
 }
 
-Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles, const QStringList& strings) {
+Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles,
+                 const QStringList& strings) {
     bool fitToPage = false;
     PageSetup& page = sheet.pageSetup;
     page = PageSetup{};
@@ -370,7 +402,8 @@ Result<WorkbookSnapshot> read(const QString& path) {
     int zipError = 0;
     Archive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError));
     if (!archive) {
-        if (zipError == ZIP_ER_OPEN || zipError == ZIP_ER_READ) return failed(QStringLiteral("could not be read."));
+        if (zipError == ZIP_ER_OPEN || zipError == ZIP_ER_READ)
+            return failed(QStringLiteral("could not be read."));
         return failed(QStringLiteral("is not a workbook."));
     }
     const auto workbookXml = readPart(archive.get(), QStringLiteral("xl/workbook.xml"));
@@ -383,7 +416,8 @@ Result<WorkbookSnapshot> read(const QString& path) {
 
     StyleMap styles;
     if (const auto stylesXml = readPart(archive.get(), QStringLiteral("xl/styles.xml")))
-        for (const CellStyle& style : readStyles(*stylesXml)) styles.byXf.push_back(styles.table.intern(style));
+        for (const CellStyle& style : readStyles(*stylesXml))
+            styles.byXf.push_back(styles.table.intern(style));
     for (const CellStyle& style : styles.table.styles())
         styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
     QStringList strings;
@@ -392,7 +426,8 @@ Result<WorkbookSnapshot> read(const QString& path) {
 
     for (const SheetEntry& entry : entries) {
         const auto xml = readPart(archive.get(), entry.part);
-        if (!xml) return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
+        if (!xml)
+            return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
         SheetData sheet;
         sheet.name = entry.name;
         if (Status s = readSheet(*xml, sheet, styles, strings); !s)

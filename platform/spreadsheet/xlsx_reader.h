@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/spreadsheet/result.h"
 #include "platform/spreadsheet/sheet_data.h"
-
-#include <QString>
 
 namespace Spreadsheet::XlsxReader {
 

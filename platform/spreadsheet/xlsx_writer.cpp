@@ -1,21 +1,19 @@
 #include "platform/spreadsheet/xlsx_writer.h"
 
-#include "platform/spreadsheet/sheet_password.h"
+#include <fcntl.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <xlsxwriter.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "platform/spreadsheet/sheet_password.h"
 
 namespace Spreadsheet::XlsxWriter {
 namespace {
@@ -25,24 +23,36 @@ FaultHook faultHook;
 
 uint8_t borderCode(BorderStyle style) {
     switch (style) {
-        case BorderStyle::None: return LXW_BORDER_NONE;
-        case BorderStyle::Thin: return LXW_BORDER_THIN;
-        case BorderStyle::Medium: return LXW_BORDER_MEDIUM;
-        case BorderStyle::Thick: return LXW_BORDER_THICK;
-        case BorderStyle::Double: return LXW_BORDER_DOUBLE;
-        case BorderStyle::Dotted: return LXW_BORDER_DOTTED;
-        case BorderStyle::Dashed: return LXW_BORDER_DASHED;
-        case BorderStyle::Hair: return LXW_BORDER_HAIR;
+        case BorderStyle::None:
+            return LXW_BORDER_NONE;
+        case BorderStyle::Thin:
+            return LXW_BORDER_THIN;
+        case BorderStyle::Medium:
+            return LXW_BORDER_MEDIUM;
+        case BorderStyle::Thick:
+            return LXW_BORDER_THICK;
+        case BorderStyle::Double:
+            return LXW_BORDER_DOUBLE;
+        case BorderStyle::Dotted:
+            return LXW_BORDER_DOTTED;
+        case BorderStyle::Dashed:
+            return LXW_BORDER_DASHED;
+        case BorderStyle::Hair:
+            return LXW_BORDER_HAIR;
     }
     return LXW_BORDER_NONE;
 }
 
 uint8_t horizontalCode(HorizontalAlignment alignment) {
     switch (alignment) {
-        case HorizontalAlignment::General: return LXW_ALIGN_NONE;
-        case HorizontalAlignment::Left: return LXW_ALIGN_LEFT;
-        case HorizontalAlignment::Center: return LXW_ALIGN_CENTER;
-        case HorizontalAlignment::Right: return LXW_ALIGN_RIGHT;
+        case HorizontalAlignment::General:
+            return LXW_ALIGN_NONE;
+        case HorizontalAlignment::Left:
+            return LXW_ALIGN_LEFT;
+        case HorizontalAlignment::Center:
+            return LXW_ALIGN_CENTER;
+        case HorizontalAlignment::Right:
+            return LXW_ALIGN_RIGHT;
     }
     return LXW_ALIGN_NONE;
 }
@@ -52,13 +62,15 @@ lxw_format* makeFormat(lxw_workbook* workbook, const CellStyle& style) {
     const CellStyle plain;
     if (style.numberFormat != plain.numberFormat)
         format_set_num_format(format, style.numberFormat.toUtf8().constData());
-    if (style.font.name != plain.font.name) format_set_font_name(format, style.font.name.toUtf8().constData());
+    if (style.font.name != plain.font.name)
+        format_set_font_name(format, style.font.name.toUtf8().constData());
     if (style.font.size != plain.font.size) format_set_font_size(format, style.font.size);
     if (style.font.bold) format_set_bold(format);
     if (style.font.italic) format_set_italic(format);
     if (style.font.underline) format_set_underline(format, LXW_UNDERLINE_SINGLE);
     if (style.font.color != 0) format_set_font_color(format, style.font.color);
-    if (style.horizontal != HorizontalAlignment::General) format_set_align(format, horizontalCode(style.horizontal));
+    if (style.horizontal != HorizontalAlignment::General)
+        format_set_align(format, horizontalCode(style.horizontal));
     if (style.vertical == VerticalAlignment::Center) format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
     if (style.vertical == VerticalAlignment::Top) format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
     if (style.wrapText) format_set_text_wrap(format);
@@ -75,7 +87,7 @@ lxw_format* makeFormat(lxw_workbook* workbook, const CellStyle& style) {
 }
 
 class FormatCache {
-public:
+  public:
     FormatCache(lxw_workbook* workbook, const std::vector<CellStyle>& styles)
         : workbook_(workbook), styles_(styles), formats_(styles.size(), nullptr) {}
 
@@ -86,7 +98,7 @@ public:
         return format;
     }
 
-private:
+  private:
     lxw_workbook* workbook_;
     const std::vector<CellStyle>& styles_;
     std::vector<lxw_format*> formats_;
@@ -109,10 +121,13 @@ void applyPageSetup(lxw_worksheet* sheet, const PageSetup& page) {
 lxw_error writeCell(lxw_worksheet* sheet, int row, int column, const Cell& cell, lxw_format* format) {
     switch (cell.kind) {
         case ValueKind::Number:
-        case ValueKind::DateTime: return worksheet_write_number(sheet, row, lxw_col_t(column), cell.number, format);
+        case ValueKind::DateTime:
+            return worksheet_write_number(sheet, row, lxw_col_t(column), cell.number, format);
         case ValueKind::Text:
-            return worksheet_write_string(sheet, row, lxw_col_t(column), cell.text.toUtf8().constData(), format);
-        case ValueKind::Empty: return format ? worksheet_write_blank(sheet, row, lxw_col_t(column), format) : LXW_NO_ERROR;
+            return worksheet_write_string(sheet, row, lxw_col_t(column), cell.text.toUtf8().constData(),
+                                          format);
+        case ValueKind::Empty:
+            return format ? worksheet_write_blank(sheet, row, lxw_col_t(column), format) : LXW_NO_ERROR;
     }
     return LXW_NO_ERROR;
 }
@@ -121,14 +136,15 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.toUtf8().constData());
     if (!sheet) return LXW_ERROR_SHEETNAME_ALREADY_USED;
     for (const auto& [column, width] : data.columnWidths)
-        if (lxw_error e = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr)) return e;
+        if (lxw_error e = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr))
+            return e;
     for (const auto& [row, height] : data.rowHeights)
         if (lxw_error e = worksheet_set_row(sheet, lxw_row_t(row), height, nullptr)) return e;
     for (const CellRect& merge : data.merges) {
         const Cell* first = data.cells.find(merge.firstRow, merge.firstColumn);
-        if (lxw_error e = worksheet_merge_range(sheet, lxw_row_t(merge.firstRow), lxw_col_t(merge.firstColumn),
-                                                lxw_row_t(merge.lastRow), lxw_col_t(merge.lastColumn), "",
-                                                formats.get(first ? first->style : 0)))
+        if (lxw_error e = worksheet_merge_range(
+                sheet, lxw_row_t(merge.firstRow), lxw_col_t(merge.firstColumn), lxw_row_t(merge.lastRow),
+                lxw_col_t(merge.lastColumn), "", formats.get(first ? first->style : 0)))
             return e;
     }
     const int rows = data.cells.rowCount();
@@ -176,7 +192,8 @@ Status writeTemporary(const WorkbookSnapshot& snapshot, const QString& temporary
         }
     }
     if (lxw_error e = workbook_close(workbook)) return Status::failure(describe(e));
-    if (!syncFile(temporaryPath)) return Status::failure(QStringLiteral("the file could not be flushed to disk"));
+    if (!syncFile(temporaryPath))
+        return Status::failure(QStringLiteral("the file could not be flushed to disk"));
     return {};
 }
 
@@ -191,7 +208,8 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
     if (target.isDir()) return failed(QStringLiteral("a folder of that name exists"));
 
     // Reserve a unique name beside the target; libxlsxwriter then writes it anew.
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral(".XXXXXX"));
     reserved.setAutoRemove(false);
     if (!reserved.open()) return failed(reserved.errorString());
     const QString temporaryPath = reserved.fileName();

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 #include "platform/spreadsheet/result.h"
 #include "platform/spreadsheet/sheet_data.h"
-
-#include <QString>
-
-#include <functional>
 
 namespace Spreadsheet::XlsxWriter {
 

@@ -1,7 +1,8 @@
-#include "platform/spreadsheet/date_serial.h"
 #include "platform/spreadsheet/number_format.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/spreadsheet/date_serial.h"
 
 using namespace Spreadsheet;
 
@@ -13,6 +14,8 @@ struct NumberCase {
     const char* shown;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.value << " in \"" << c.code << '"'; }
+
 class NumberFormatCases : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberFormatCases, RendersNumber) {
@@ -23,28 +26,32 @@ TEST_P(NumberFormatCases, RendersNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, NumberFormatCases,
-    ::testing::Values(NumberCase{2, "0.##", "2."}, NumberCase{0, "0.##", "0."}, NumberCase{1.25, "0.0", "1.3"},
-                      NumberCase{-1000000000, "0.0", "-1000000000.0"}, NumberCase{99.6, "0", "100"},
-                      NumberCase{0.5, "#.##", ".5"}, NumberCase{7, "00", "07"},
+    ::testing::Values(NumberCase{2, "0.##", "2."}, NumberCase{0, "0.##", "0."},
+                      NumberCase{1.25, "0.0", "1.3"}, NumberCase{-1000000000, "0.0", "-1000000000.0"},
+                      NumberCase{99.6, "0", "100"}, NumberCase{0.5, "#.##", ".5"}, NumberCase{7, "00", "07"},
                       NumberCase{1234567.891, "#,##0.00", "1,234,567.89"}, NumberCase{0.256, "0%", "26%"},
                       NumberCase{-0.0001, "0.00", "0.00"}, NumberCase{5, "0.00;(0.00)", "5.00"},
                       NumberCase{-5, "0.00;(0.00)", "(5.00)"}, NumberCase{0, "0;-0;\"zero\"", "zero"},
                       NumberCase{12.5, "\"$\"0.00", "$12.50"}, NumberCase{12.5, "0.0\\ \"kg\"", "12.5 kg"},
                       NumberCase{1234.5, "0.00E+00", "1.23E+03"}, NumberCase{12, "General", "12"},
-                      NumberCase{1.0 / 3, "General", "0.333333333"}, NumberCase{-1000000000, "General", "-1000000000"},
-                      NumberCase{123456789012.0, "General", "1.23457E+11"}, NumberCase{0.1 + 0.2, "General", "0.3"},
-                      NumberCase{45, "", "45"}));
+                      NumberCase{1.0 / 3, "General", "0.333333333"},
+                      NumberCase{-1000000000, "General", "-1000000000"},
+                      NumberCase{123456789012.0, "General", "1.23457E+11"},
+                      NumberCase{0.1 + 0.2, "General", "0.3"}, NumberCase{45, "", "45"}));
 
 struct DateCase {
     const char* code;
     const char* shown;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) { *out << '"' << c.code << '"'; }
+
 class DateFormatCases : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateFormatCases, RendersDateTime) {
     const double serial = serialFromDateTime(QDateTime(QDate(2024, 3, 3), QTime(21, 5, 7)));
-    EXPECT_EQ(NumberFormat::renderNumber(serial, QString::fromUtf8(GetParam().code)), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(NumberFormat::renderNumber(serial, QString::fromUtf8(GetParam().code)),
+              QString::fromUtf8(GetParam().shown));
     EXPECT_TRUE(NumberFormat::isDateFormat(QString::fromUtf8(GetParam().code)));
 }
 
@@ -57,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, DateFormatCases,
 TEST(NumberFormat, MorningHoursHaveNoLeadingZeroInTheCellPattern) {
     const double serial = serialFromDateTime(QDateTime(QDate(2024, 3, 3), QTime(9, 5, 7, 600)));
     // Seconds are rounded as shown, not cut.
-    EXPECT_EQ(NumberFormat::renderNumber(serial, QStringLiteral("m/d/yy h:mm:ss")), QStringLiteral("3/3/24 9:05:08"));
+    EXPECT_EQ(NumberFormat::renderNumber(serial, QStringLiteral("m/d/yy h:mm:ss")),
+              QStringLiteral("3/3/24 9:05:08"));
 }
 
 TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
@@ -74,8 +82,10 @@ TEST(NumberFormat, TextShowsThroughItsSection) {
 }
 
 TEST(NumberFormat, UsesTheGivenDecimalSeparator) {
-    EXPECT_EQ(NumberFormat::renderNumber(1.5, QStringLiteral("0.00"), QLatin1Char(',')), QStringLiteral("1,50"));
-    EXPECT_EQ(NumberFormat::renderNumber(0.25, QStringLiteral("General"), QLatin1Char(',')), QStringLiteral("0,25"));
+    EXPECT_EQ(NumberFormat::renderNumber(1.5, QStringLiteral("0.00"), QLatin1Char(',')),
+              QStringLiteral("1,50"));
+    EXPECT_EQ(NumberFormat::renderNumber(0.25, QStringLiteral("General"), QLatin1Char(',')),
+              QStringLiteral("0,25"));
 }
 
 TEST(DateSerial, RoundTripsToTheMillisecond) {

@@ -1,26 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "platform/spreadsheet/xlsx_writer.h"
-#include "tools/template_generator/report_templates.h"
-
 #include "spreadsheet_test_support.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "tools/template_generator/report_templates.h"
 
 using namespace Spreadsheet;
 
 namespace {
+
+// Numbers show the regional decimal separator.
+QString localized(const char* number) {
+    return QString::fromLatin1(number).replace(u'.', QLocale().decimalPoint());
+}
 
 const QDateTime kWhen(QDate(2024, 3, 3), QTime(9, 5, 7));
 
 // Fills the templates beside the program as the reports do and exports their
 // ranges. With KD7M_REPORT_PDF_DIR set, the PDF files are kept there.
 class ReportTemplate : public ::testing::Test {
-protected:
+  protected:
     WorksheetPtr openTemplate(const QString& folder, const QString& file, const QString& sheetName) {
         templatePath_ = QDir(folder).filePath(file);
         templateBytes_ = SpreadsheetTest::fileBytes(templatePath_);
@@ -34,8 +39,8 @@ protected:
         return *sheet;
     }
     WorksheetPtr openReport(const char* file, const char* sheetName) {
-        WorksheetPtr sheet =
-            openTemplate(SpreadsheetTest::programDir(), QString::fromLatin1(file), QString::fromLatin1(sheetName));
+        WorksheetPtr sheet = openTemplate(SpreadsheetTest::programDir(), QString::fromLatin1(file),
+                                          QString::fromLatin1(sheetName));
         app_.setVisible(true);
         return sheet;
     }
@@ -58,7 +63,8 @@ protected:
     // Exports the range and gives the PDF's text.
     QString exportPdf(const WorksheetPtr& sheet, const QString& range, const QString& baseName) {
         const QByteArray keep = qgetenv("KD7M_REPORT_PDF_DIR");
-        pdfPath_ = QDir(keep.isEmpty() ? dir_.path() : QString::fromLocal8Bit(keep)).filePath(baseName + ".pdf");
+        pdfPath_ =
+            QDir(keep.isEmpty() ? dir_.path() : QString::fromLocal8Bit(keep)).filePath(baseName + ".pdf");
         QFile::remove(pdfPath_);
         const Status exported = sheet->range(range).exportAsPdf(pdfPath_, true);
         EXPECT_TRUE(exported.ok()) << exported.error().toStdString();
@@ -73,7 +79,8 @@ protected:
     }
 
     static void expectTexts(const QString& text, const QStringList& expected) {
-        for (const QString& part : expected) EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing in\n" << text.toStdString();
+        for (const QString& part : expected)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing in\n" << text.toStdString();
     }
 
     QTemporaryDir dir_;
@@ -88,12 +95,25 @@ TEST_F(ReportTemplate, ConfigurationLog) {
     const WorksheetPtr sheet = openReport("KD7M_cfg_log.xls", "Cfg_log");
     ASSERT_TRUE(sheet);
     writeHeader(sheet, "m/d/yy h:mm:ss");
-    const std::pair<const char*, const char*> settings[] = {
-        {"D20", "SCFM"},       {"D21", "°F"},          {"D22", "PSIA"},         {"D23", "1.500 SCFM"},
-        {"D24", "2.0 Sec"},    {"D25", "2.067 in"},    {"D26", "0.717 Kg/M3"},  {"B27", "Gross Heating Value:"},
-        {"D27", "1010.00 BTU/Ft3"}, {"D28", "70.0 °F"}, {"D29", "14.70 PSIA"},  {"D30", "----"},
-        {"D31", "----"},       {"D32", "150.0 °F"},    {"D33", "----"},         {"D34", "Flow"},
-        {"D35", "500.0 SCFM"}, {"D36", "-1000000000.0 SCFM"}, {"D37", "100.0%"}};
+    const std::pair<const char*, const char*> settings[] = {{"D20", "SCFM"},
+                                                            {"D21", "°F"},
+                                                            {"D22", "PSIA"},
+                                                            {"D23", "1.500 SCFM"},
+                                                            {"D24", "2.0 Sec"},
+                                                            {"D25", "2.067 in"},
+                                                            {"D26", "0.717 Kg/M3"},
+                                                            {"B27", "Gross Heating Value:"},
+                                                            {"D27", "1010.00 BTU/Ft3"},
+                                                            {"D28", "70.0 °F"},
+                                                            {"D29", "14.70 PSIA"},
+                                                            {"D30", "----"},
+                                                            {"D31", "----"},
+                                                            {"D32", "150.0 °F"},
+                                                            {"D33", "----"},
+                                                            {"D34", "Flow"},
+                                                            {"D35", "500.0 SCFM"},
+                                                            {"D36", "-1000000000.0 SCFM"},
+                                                            {"D37", "100.0%"}};
     for (const auto& [cell, text] : settings) put(sheet, cell, QString::fromUtf8(text));
     for (int row = 20; row <= 39; ++row) {
         putAt(sheet, row, 6, QString());
@@ -107,9 +127,10 @@ TEST_F(ReportTemplate, ConfigurationLog) {
         putAt(sheet, 21 + i, 8, QString::fromLatin1(gases[i][1]));
     }
     const QString text = exportPdf(sheet, QStringLiteral("A1:I39"), QStringLiteral("KD7M_config_log"));
-    expectTexts(text, {QStringLiteral("Configuration Log"), QStringLiteral("Date/Time:"), QStringLiteral("3/3/24 9:05:07"),
-                       QStringLiteral("6.02"), QStringLiteral("Q3210456"), QStringLiteral("Low Flow Cutoff:"),
-                       QStringLiteral("1.500 SCFM"), QStringLiteral("1010.00 BTU/Ft3"), QStringLiteral("-1000000000.0 SCFM"),
+    expectTexts(text, {QStringLiteral("Configuration Log"), QStringLiteral("Date/Time:"),
+                       QStringLiteral("3/3/24 9:05:07"), QStringLiteral("6.02"), QStringLiteral("Q3210456"),
+                       QStringLiteral("Low Flow Cutoff:"), QStringLiteral("1.500 SCFM"),
+                       QStringLiteral("1010.00 BTU/Ft3"), QStringLiteral("-1000000000.0 SCFM"),
                        QStringLiteral("K Factor:"), QStringLiteral("Gas Mixlane:"), QStringLiteral("Mix Gas"),
                        QStringLiteral("Carbon Dioxide"), QStringLiteral("38%")});
     EXPECT_EQ(SpreadsheetTest::pdfPageCount(pdfPath_), 1);
@@ -127,12 +148,15 @@ TEST_F(ReportTemplate, EventLogBreaksLongRangesIntoPages) {
     for (int n = 0; n < kRecords; ++n) {
         putAt(sheet, 20 + n, 2, QString::number(n + 1));
         putAt(sheet, 20 + n, 3, QStringLiteral("03/03/24 09:%1:07").arg(n % 60, 2, 10, QLatin1Char('0')));
-        putAt(sheet, 20 + n, 4, n == kRecords - 1 ? QStringLiteral("Inp select set to Tot Reset")
-                                                  : QStringLiteral("Cutoff set to %1").arg(n));
+        putAt(sheet, 20 + n, 4,
+              n == kRecords - 1 ? QStringLiteral("Inp select set to Tot Reset")
+                                : QStringLiteral("Cutoff set to %1").arg(n));
     }
-    const QString text = exportPdf(sheet, QStringLiteral("A1:K%1").arg(20 + kRecords), QStringLiteral("KD7M_events_log"));
-    expectTexts(text, {QStringLiteral("Event Log"), QStringLiteral("Meter Serial Number:"), QStringLiteral("Rec Num:"),
-                       QStringLiteral("Event:"), QStringLiteral("Cutoff set to 0"), QStringLiteral("Cutoff set to 118"),
+    const QString text =
+        exportPdf(sheet, QStringLiteral("A1:K%1").arg(20 + kRecords), QStringLiteral("KD7M_events_log"));
+    expectTexts(text, {QStringLiteral("Event Log"), QStringLiteral("Meter Serial Number:"),
+                       QStringLiteral("Rec Num:"), QStringLiteral("Event:"),
+                       QStringLiteral("Cutoff set to 0"), QStringLiteral("Cutoff set to 118"),
                        QStringLiteral("Inp select set to Tot Reset"), QStringLiteral("03/03/24 09:59:07")});
     EXPECT_GE(SpreadsheetTest::pdfPageCount(pdfPath_), 3);
     quitAndCheckTemplateUntouched();
@@ -141,9 +165,15 @@ TEST_F(ReportTemplate, EventLogBreaksLongRangesIntoPages) {
 TEST_F(ReportTemplate, HxlLog) {
     const WorksheetPtr sheet = openReport("KD7M_HXL_log.xls", "HXL_Log");
     ASSERT_TRUE(sheet);
-    const char* headings[][2] = {{"B19", "Rec Num:"}, {"C19", "Date/Time:"}, {"D19", "Rec Type:"},
-                                 {"F19", "Flow:"},    {"G19", "Temp:"},      {"H19", "DTot:"},
-                                 {"C10", "Date/time:"}, {"C12", "Firmware Version:"}, {"C14", "Meter Serial Number:"}};
+    const char* headings[][2] = {{"B19", "Rec Num:"},
+                                 {"C19", "Date/Time:"},
+                                 {"D19", "Rec Type:"},
+                                 {"F19", "Flow:"},
+                                 {"G19", "Temp:"},
+                                 {"H19", "DTot:"},
+                                 {"C10", "Date/time:"},
+                                 {"C12", "Firmware Version:"},
+                                 {"C14", "Meter Serial Number:"}};
     for (const auto& h : headings) put(sheet, h[0], QString::fromLatin1(h[1]));
     writeHeader(sheet, "m/d/yy h:mm:ss");
     for (int n = 0; n < 25; ++n) {
@@ -153,13 +183,13 @@ TEST_F(ReportTemplate, HxlLog) {
         putAt(sheet, row, 4, QStringLiteral("0001REC"));
         ASSERT_TRUE(sheet->cells(row, 6).setValue(123.456 + n).ok());
         ASSERT_TRUE(sheet->cells(row, 7).setValue(70.5).ok());
-        ASSERT_TRUE(sheet->cells(row, 8).setValue(-1000000000.0).ok());
+        ASSERT_TRUE(sheet->cells(row, 8).setValue(n == 3 ? -1000000000.0 : 0.125 * n).ok());
     }
     const QString text = exportPdf(sheet, QStringLiteral("A1:H45"), QStringLiteral("KD7M_HXL_log"));
-    expectTexts(text, {QStringLiteral("HXL Log"), QStringLiteral("Date/time:"), QStringLiteral("3/3/24 9:05:07"),
-                       QStringLiteral("Rec Type:"), QStringLiteral("DTot:"), QStringLiteral("0001REC"),
-                       QStringLiteral("123.456"), QStringLiteral("147.456"), QStringLiteral("70.5"),
-                       QStringLiteral("-1000000000")});
+    expectTexts(
+        text, {QStringLiteral("HXL Log"), QStringLiteral("Date/time:"), QStringLiteral("3/3/24 9:05:07"),
+               QStringLiteral("Rec Type:"), QStringLiteral("DTot:"), QStringLiteral("0001REC"),
+               localized("123.456"), localized("147.456"), localized("70.5"), QStringLiteral("-1000000000")});
     quitAndCheckTemplateUntouched();
 }
 
@@ -172,13 +202,14 @@ TEST_F(ReportTemplate, TwentyFourHourLog) {
         const int row = d <= 20 ? 19 + d : d - 1;
         const int column = d <= 20 ? 2 : 8;
         putAt(sheet, row, column, QStringLiteral("Day %1:").arg(d));
-        putAt(sheet, row, column + 1, QStringLiteral("03/%1/24 00:00:00").arg(d % 28 + 1, 2, 10, QLatin1Char('0')));
+        putAt(sheet, row, column + 1,
+              QStringLiteral("03/%1/24 00:00:00").arg(d % 28 + 1, 2, 10, QLatin1Char('0')));
         putAt(sheet, row, column + 2, QStringLiteral("%1.5").arg(1000 + d));
     }
     const QString text = exportPdf(sheet, QStringLiteral("A1:J40"), QStringLiteral("KD7M_24hrs_log"));
-    expectTexts(text, {QStringLiteral("24 Hour Totals Log"), QStringLiteral("03/03/24 9:05:07"), QStringLiteral("(SCF)"),
-                       QStringLiteral("Day 1:"), QStringLiteral("Day 20:"), QStringLiteral("Day 21:"),
-                       QStringLiteral("Day 40:"), QStringLiteral("1040.5")});
+    expectTexts(text, {QStringLiteral("24 Hour Totals Log"), QStringLiteral("03/03/24 9:05:07"),
+                       QStringLiteral("(SCF)"), QStringLiteral("Day 1:"), QStringLiteral("Day 20:"),
+                       QStringLiteral("Day 21:"), QStringLiteral("Day 40:"), QStringLiteral("1040.5")});
     EXPECT_EQ(SpreadsheetTest::pdfPageCount(pdfPath_), 1);
     quitAndCheckTemplateUntouched();
 }
@@ -186,19 +217,20 @@ TEST_F(ReportTemplate, TwentyFourHourLog) {
 TEST_F(ReportTemplate, VerificationCertificate) {
     const QString password = QStringLiteral("cert-pass-1");
     ASSERT_TRUE(ReportTemplates::writeTemplates(dir_.path(), password).ok());
-    const WorksheetPtr sheet =
-        openTemplate(dir_.path(), QStringLiteral("Verimo_certificate.xls"), QStringLiteral("Verimo Certificate"));
+    const WorksheetPtr sheet = openTemplate(dir_.path(), QStringLiteral("Verimo_certificate.xls"),
+                                            QStringLiteral("Verimo Certificate"));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isProtected());
     EXPECT_FALSE(sheet->range(QStringLiteral("D13")).setValue(QStringLiteral("Q3210456")).ok());
     EXPECT_FALSE(sheet->unprotect(QStringLiteral("QamRT8Z")).ok());
     ASSERT_TRUE(sheet->unprotect(password).ok());
 
-    const char* cells[][2] = {
-        {"C9", "03/03/24"}, {"F9", "09:05:07"}, {"D11", " 6.02"}, {"D13", "Q3210456"}, {"D17", "0.42"},
-        {"D15", "Pass"}, {"D19", "71.3"}, {"D23", "J. Field"}, {"D21", "FT-101"}, {"D25", "Yearly check"},
-        {"D38", "2.067  in"}, {"D39", "70.0 °F & 14.70 PSIA"}, {"D40", "0 - 500 SCFM"}, {"D41", "1.5 SCFM"},
-        {"D42", "0.13"}, {"D43", "Fail"}, {"D44", "1010.0"}, {"D45", "0.7170"}};
+    const char* cells[][2] = {{"C9", "03/03/24"},      {"F9", "09:05:07"},   {"D11", " 6.02"},
+                              {"D13", "Q3210456"},     {"D17", "0.42"},      {"D15", "Pass"},
+                              {"D19", "71.3"},         {"D23", "J. Field"},  {"D21", "FT-101"},
+                              {"D25", "Yearly check"}, {"D38", "2.067  in"}, {"D39", "70.0 °F & 14.70 PSIA"},
+                              {"D40", "0 - 500 SCFM"}, {"D41", "1.5 SCFM"},  {"D42", "0.13"},
+                              {"D43", "Fail"},         {"D44", "1010.0"},    {"D45", "0.7170"}};
     for (const auto& c : cells) put(sheet, c[0], QString::fromUtf8(c[1]));
     for (int row = 38; row <= 51; ++row) {
         putAt(sheet, row, 6, QString());
@@ -212,11 +244,12 @@ TEST_F(ReportTemplate, VerificationCertificate) {
     putAt(sheet, 40, 8, QStringLiteral("40%"));
     const QString text = exportPdf(sheet, QStringLiteral("A1:H53"), QStringLiteral("Q3210456_Verimo_Cert"));
     ASSERT_TRUE(sheet->protect(password).ok());
-    expectTexts(text, {QStringLiteral("Verification Certificate"), QStringLiteral("Test Date:"), QStringLiteral("03/03/24"),
-                       QStringLiteral("09:05:07"), QStringLiteral("Q3210456"), QStringLiteral("Pass"),
-                       QStringLiteral("FT-101"), QStringLiteral("Yearly check"), QStringLiteral("70.0 °F & 14.70 PSIA"),
-                       QStringLiteral("Gas Select:"), QStringLiteral("Digester Mix"), QStringLiteral("Carbon Dioxide"),
-                       QStringLiteral("40%")});
+    expectTexts(text,
+                {QStringLiteral("Verification Certificate"), QStringLiteral("Test Date:"),
+                 QStringLiteral("03/03/24"), QStringLiteral("09:05:07"), QStringLiteral("Q3210456"),
+                 QStringLiteral("Pass"), QStringLiteral("FT-101"), QStringLiteral("Yearly check"),
+                 QStringLiteral("70.0 °F & 14.70 PSIA"), QStringLiteral("Gas Select:"),
+                 QStringLiteral("Digester Mix"), QStringLiteral("Carbon Dioxide"), QStringLiteral("40%")});
     EXPECT_EQ(SpreadsheetTest::pdfPageCount(pdfPath_), 1);
     quitAndCheckTemplateUntouched();
 }
@@ -224,13 +257,15 @@ TEST_F(ReportTemplate, VerificationCertificate) {
 TEST_F(ReportTemplate, EveryTemplateBesideTheProgramHasItsSheet) {
     for (const ReportTemplates::TemplateName& name : ReportTemplates::templateNames()) {
         Application app;
-        const Result<WorkbookPtr> book = app.workbooks().open(QDir(SpreadsheetTest::programDir()).filePath(name.fileName));
+        const Result<WorkbookPtr> book =
+            app.workbooks().open(QDir(SpreadsheetTest::programDir()).filePath(name.fileName));
         ASSERT_TRUE(book.ok()) << book.error().toStdString();
         EXPECT_TRUE((*book)->worksheet(name.sheetName).ok()) << name.sheetName.toStdString();
         const Result<WorksheetPtr> missing = (*book)->worksheet(QStringLiteral("Sheet9"));
         ASSERT_FALSE(missing.ok());
         EXPECT_TRUE(missing.error().contains(QStringLiteral("Sheet9")));
-        EXPECT_EQ((*book)->activeSheet()->isProtected(), name.fileName == QStringLiteral("Verimo_certificate.xls"));
+        EXPECT_EQ((*book)->activeSheet()->isProtected(),
+                  name.fileName == QStringLiteral("Verimo_certificate.xls"));
     }
 }
 
@@ -242,7 +277,8 @@ TEST_F(ReportTemplate, AnExportThatCannotBeWrittenIsAnError) {
     ASSERT_FALSE(exported.ok());
     EXPECT_TRUE(exported.error().contains(path));
     EXPECT_TRUE(opener_.opened.isEmpty());
-    EXPECT_FALSE(sheet->range(QStringLiteral("A1:")).exportAsPdf(dir_.filePath(QStringLiteral("x.pdf")), false).ok());
+    EXPECT_FALSE(
+        sheet->range(QStringLiteral("A1:")).exportAsPdf(dir_.filePath(QStringLiteral("x.pdf")), false).ok());
 }
 
 }  // namespace

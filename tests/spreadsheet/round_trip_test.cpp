@@ -1,8 +1,4 @@
-#include "platform/spreadsheet/application.h"
-#include "platform/spreadsheet/workbook.h"
-#include "platform/spreadsheet/worksheet.h"
-
-#include "spreadsheet_test_support.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/spreadsheet/application.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
+#include "spreadsheet_test_support.h"
 
 using namespace Spreadsheet;
 

@@ -1,22 +1,21 @@
-#include "platform/spreadsheet/application.h"
-#include "platform/spreadsheet/workbook.h"
-#include "platform/spreadsheet/worksheet.h"
-#include "platform/spreadsheet/xlsx_writer.h"
-
-#include "spreadsheet_test_support.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/spreadsheet/application.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
+#include "platform/spreadsheet/xlsx_writer.h"
+#include "spreadsheet_test_support.h"
 
 using namespace Spreadsheet;
 
 namespace {
 
 class SaveFailure : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = dir_.filePath(QStringLiteral("test1.xlsx"));
         book_ = app_.workbooks().add();
@@ -24,7 +23,8 @@ protected:
         ASSERT_TRUE(book_->saveAs(path_).ok());
         saved_ = SpreadsheetTest::fileBytes(path_);
         ASSERT_FALSE(saved_.isEmpty());
-        for (int row = 11; row < 2000; ++row) ASSERT_TRUE(book_->activeSheet()->cells(row, 2).setValue(row).ok());
+        for (int row = 11; row < 2000; ++row)
+            ASSERT_TRUE(book_->activeSheet()->cells(row, 2).setValue(row).ok());
     }
     void TearDown() override { XlsxWriter::setFaultHookForTesting({}); }
 
@@ -46,7 +46,8 @@ TEST_F(SaveFailure, AWriteErrorLeavesThePreviousFileWhole) {
     });
     const Status saved = book_->save();
     ASSERT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error().contains(QStringLiteral("No space left on device"))) << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("No space left on device")))
+        << saved.error().toStdString();
     EXPECT_TRUE(saved.error().contains(path_));
     EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});

@@ -1,14 +1,16 @@
-#include "platform/spreadsheet/application.h"
-#include "platform/spreadsheet/sheet_table_model.h"
 #include "platform/spreadsheet/sheet_window.h"
-#include "platform/spreadsheet/workbook.h"
-#include "platform/spreadsheet/worksheet.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QTableView>
 
-#include <gtest/gtest.h>
+#include "platform/spreadsheet/application.h"
+#include "platform/spreadsheet/sheet_table_model.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
 
 using namespace Spreadsheet;
 
@@ -32,14 +34,14 @@ TEST(SheetWindow, FollowsTheCellsAndClosesAtQuit) {
     ASSERT_TRUE(sheet->cells(120, 3).setValue(12.5).ok());
     ASSERT_TRUE(sheet->cells(120, 3).setNumberFormat(QStringLiteral("0.00")).ok());
     EXPECT_GE(window->model()->rowCount(), 120);
-    EXPECT_EQ(shown(window, 120, 3), QStringLiteral("12.50"));
+    EXPECT_EQ(shown(window, 120, 3), QStringLiteral("12.50").replace(u'.', QLocale().decimalPoint()));
 
     // A second workbook's sheet, once active, takes the window over.
     const WorksheetPtr other = app.workbooks().add()->activeSheet();
     ASSERT_TRUE(other->cells(1, 1).setValue(QStringLiteral("other")).ok());
     EXPECT_EQ(shown(window, 1, 1), QStringLiteral("other"));
     ASSERT_TRUE(sheet->activate().ok());
-    EXPECT_EQ(shown(window, 120, 3), QStringLiteral("12.50"));
+    EXPECT_EQ(shown(window, 120, 3), QStringLiteral("12.50").replace(u'.', QLocale().decimalPoint()));
 
     app.quit();
     EXPECT_FALSE(window->isVisible());
@@ -51,7 +53,8 @@ TEST(SheetWindow, StaysWithTheWorkbookWhenTheRunEndsWithoutQuit) {
     QPointer<SheetWindow> window;
     {
         Application app;
-        const Result<WorkbookPtr> book = app.workbooks().open(QStringLiteral(KD7M_PROGRAM_DIR "/KD7M_cfg_log.xls"));
+        const Result<WorkbookPtr> book =
+            app.workbooks().open(QStringLiteral(KD7M_PROGRAM_DIR "/KD7M_cfg_log.xls"));
         ASSERT_TRUE(book.ok());
         app.setVisible(true);
         ASSERT_TRUE(app.activeSheet()->range(QStringLiteral("D20")).setValue(QStringLiteral("SCFM")).ok());

@@ -16,7 +16,9 @@ QString run(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
-QString pdfText(const QString& path) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}); }
+QString pdfText(const QString& path) {
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
 
 int pdfPageCount(const QString& path) {
     const QString info = run(QStringLiteral("pdfinfo"), {path});

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/spreadsheet/pdf_opener.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "platform/spreadsheet/pdf_opener.h"
 
 namespace SpreadsheetTest {
 
 // Records what would have been shown in a PDF viewer.
 class RecordingOpener : public Spreadsheet::PdfOpener {
-public:
+  public:
     RecordingOpener() { install(this); }
     ~RecordingOpener() override { install(nullptr); }
     bool open(const QString& path) override {

@@ -1,12 +1,12 @@
-#include "platform/spreadsheet/application.h"
-#include "platform/spreadsheet/workbook.h"
-#include "platform/spreadsheet/worksheet.h"
-#include "platform/spreadsheet/xlsx_writer.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/spreadsheet/application.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
+#include "platform/spreadsheet/xlsx_writer.h"
 
 using namespace Spreadsheet;
 
@@ -18,9 +18,12 @@ TEST(CellReference, ReadsTheFormsThatCallersUse) {
         CellRect rect;
     };
     const Case cases[] = {
-        {"A1", {0, 0, 0, 0, false}},           {"d14", {13, 3, 13, 3, false}},
-        {"$B$7", {6, 1, 6, 1, false}},         {"A1:I39", {0, 0, 38, 8, false}},
-        {"K20:A1", {0, 0, 19, 10, false}},     {"B:F", {0, 1, kMaxRows - 1, 5, true}},
+        {"A1", {0, 0, 0, 0, false}},
+        {"d14", {13, 3, 13, 3, false}},
+        {"$B$7", {6, 1, 6, 1, false}},
+        {"A1:I39", {0, 0, 38, 8, false}},
+        {"K20:A1", {0, 0, 19, 10, false}},
+        {"B:F", {0, 1, kMaxRows - 1, 5, true}},
         {"XFD1048576", {kMaxRows - 1, kMaxColumns - 1, kMaxRows - 1, kMaxColumns - 1, false}},
     };
     for (const Case& c : cases) {
@@ -58,9 +61,11 @@ TEST(Workbooks, AddFindAndCloseWorkbooks) {
 TEST(Workbooks, OpeningWhatIsNoWorkbookIsAnError) {
     QTemporaryDir dir;
     Application app;
-    const Result<WorkbookPtr> missing = app.workbooks().open(dir.filePath(QStringLiteral("KD7M_cfg_log.xls")));
+    const Result<WorkbookPtr> missing =
+        app.workbooks().open(dir.filePath(QStringLiteral("KD7M_cfg_log.xls")));
     ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().contains(QStringLiteral("could not be found"))) << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("could not be found")))
+        << missing.error().toStdString();
 
     QFile text(dir.filePath(QStringLiteral("notes.xls")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));

@@ -3,14 +3,13 @@
 // The certificate's sheet is protected with the worksheet password of the
 // defaults file (section "Access", key "WorksheetPassword").
 
-#include "tools/template_generator/report_templates.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
-
 #include <cstdio>
+
+#include "tools/template_generator/report_templates.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -39,8 +38,9 @@ int main(int argc, char** argv) {
         password = settings.value(QStringLiteral("Access/WorksheetPassword")).toString();
     }
     if (password.isEmpty())
-        std::fprintf(stderr, "kd7m_template_generator: no worksheet password; the certificate sheet is "
-                             "protected without one\n");
+        std::fprintf(stderr,
+                     "kd7m_template_generator: no worksheet password; the certificate sheet is "
+                     "protected without one\n");
     const Spreadsheet::Status written = ReportTemplates::writeTemplates(parser.value(output), password);
     if (!written) {
         std::fprintf(stderr, "kd7m_template_generator: %s\n", qPrintable(written.error()));
