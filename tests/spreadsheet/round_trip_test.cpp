@@ -108,3 +108,30 @@ TEST(RoundTrip, AnIndependentReaderSeesTheSameValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundTrip, ASheetProtectedInAFileKeepsItsPasswordThroughASave) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("protected.xlsx"));
+    const QString second = dir.filePath(QStringLiteral("saved_again.xlsx"));
+    {
+        Application app;
+        const WorkbookPtr book = app.workbooks().add();
+        ASSERT_TRUE(book->activeSheet()->protect(QStringLiteral("s3cret")).ok());
+        ASSERT_TRUE(book->saveAs(first).ok());
+    }
+    for (const QString& path : {first, second}) {
+        Application app;
+        const Result<WorkbookPtr> book = app.workbooks().open(path);
+        ASSERT_TRUE(book.ok()) << book.error().toStdString();
+        const WorksheetPtr sheet = (*book)->activeSheet();
+        EXPECT_TRUE(sheet->isProtected());
+        EXPECT_FALSE(sheet->unprotect(QStringLiteral("wrong")).ok()) << path.toStdString();
+        // Saved again with only the stored verifier known.
+        if (path == first) ASSERT_TRUE((*book)->saveAs(second).ok());
+        EXPECT_TRUE(sheet->unprotect(QStringLiteral("s3cret")).ok()) << path.toStdString();
+    }
+}
+
+}  // namespace
