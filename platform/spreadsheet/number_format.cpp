@@ -1,0 +1,442 @@
+#include "platform/spreadsheet/number_format.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+#include "platform/spreadsheet/date_serial.h"
+
+namespace Spreadsheet::NumberFormat {
+namespace {
+
+// Splits at ";" outside quotes, brackets and escapes.
+QStringList sections(const QString& code) {
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'\\' && !quoted && i + 1 < code.size()) {
+            current += c;
+            current += code[++i];
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        if (!quoted && c == u'[') ++bracket;
+        if (!quoted && c == u']' && bracket > 0) --bracket;
+        if (c == u';' && !quoted && bracket == 0) {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current;
+    return parts;
+}
+
+// A section broken into literal text and the characters that carry meaning.
+struct Token {
+    enum Kind { Literal, Code } kind;
+    QString text;
+};
+
+std::vector<Token> tokenize(const QString& section) {
+    std::vector<Token> tokens;
+    const auto literal = [&tokens](const QString& text) {
+        if (!tokens.empty() && tokens.back().kind == Token::Literal)
+            tokens.back().text += text;
+        else
+            tokens.push_back({Token::Literal, text});
+    };
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'"') {
+            const qsizetype end = section.indexOf(u'"', i + 1);
+            literal(section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1));
+            i = end < 0 ? section.size() : end;
+        } else if (c == u'\\' && i + 1 < section.size()) {
+            literal(QString(section[++i]));
+        } else if (c == u'_' && i + 1 < section.size()) {
+            literal(QStringLiteral(" "));
+            ++i;
+        } else if (c == u'*' && i + 1 < section.size()) {
+            ++i;  // fill character: no room to repeat it in a fixed layout
+        } else if (c == u'[') {
+            const qsizetype end = section.indexOf(u']', i);
+            i = end < 0 ? section.size() : end;  // colours and conditions are not rendered
+        } else if (QStringLiteral("0#?.,%Ee+-/").contains(c) || c.isLetter() || c == u'@' || c == u':') {
+            tokens.push_back({Token::Code, QString(c)});
+        } else {
+            literal(QString(c));
+        }
+    }
+    return tokens;
+}
+
+bool sectionIsDate(const QString& section) {
+    for (const Token& t : tokenize(section)) {
+        if (t.kind != Token::Code) continue;
+        const QChar c = t.text[0].toLower();
+        if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') return true;
+    }
+    return false;
+}
+
+// A magnitude as fixed decimals, taken to 15 significant digits as
+// spreadsheets hold numbers and rounded half away from zero (1.25 -> "1.3").
+QString fixedHalfUp(double magnitude, int decimals) {
+    if (magnitude == 0 || magnitude >= 1e15) return QString::number(magnitude, 'f', decimals);
+    const QString scientific = QString::number(magnitude, 'e', 14);
+    const qsizetype e = scientific.indexOf(u'e');
+    QString digits = scientific.left(e);
+    digits.remove(u'.');
+    int integerDigits = scientific.mid(e + 1).toInt() + 1;
+    if (integerDigits < 0) {
+        digits.prepend(QString(-integerDigits, u'0'));
+        integerDigits = 0;
+    }
+    const int keep = integerDigits + decimals;
+    while (digits.size() <= keep) digits.append(u'0');
+    const bool up = digits[keep] >= u'5';
+    digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && digits[i] == u'9'; --i) digits[i] = u'0';
+        if (i < 0) {
+            digits.prepend(u'1');
+            ++integerDigits;
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+        }
+    }
+    QString whole = digits.left(integerDigits);
+    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    return decimals > 0 ? whole + u'.' + digits.mid(integerDigits) : whole;
+}
+
+QString generalNumber(double value, QChar point) {
+    if (value == 0) return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    QString text;
+    if (magnitude >= 1e11 || magnitude < 1e-9) {
+        text = QString::number(value, 'E', 5);
+        // "1.50000E+12" -> "1.5E+12"
+        const qsizetype e = text.indexOf(u'E');
+        QString mantissa = text.left(e);
+        while (mantissa.endsWith(u'0')) mantissa.chop(1);
+        if (mantissa.endsWith(u'.')) mantissa.chop(1);
+        text = mantissa + text.mid(e);
+    } else {
+        const int integerDigits = std::max(1, int(std::floor(std::log10(magnitude))) + 1);
+        text = fixedHalfUp(magnitude, std::max(0, 10 - integerDigits));
+        if (value < 0) text.prepend(u'-');
+        if (text.contains(u'.')) {
+            while (text.endsWith(u'0')) text.chop(1);
+            if (text.endsWith(u'.')) text.chop(1);
+        }
+        if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    }
+    text.replace(u'.', point);
+    return text;
+}
+
+// The layout of a number section: what stands before, inside and after the digits.
+struct NumberPattern {
+    QString prefix, suffix;
+    QString integerPart;   // 0 # ? and ","
+    QString fractionPart;  // 0 # ?
+    bool hasPoint = false;
+    bool grouping = false;
+    int percents = 0;
+    bool exponent = false;
+    bool exponentSign = false;  // "E+" shows "+" for positive exponents
+    int exponentDigits = 0;
+    bool general = false;
+    bool textPlaceholder = false;
+};
+
+NumberPattern parseNumberPattern(const QString& section) {
+    NumberPattern p;
+    const std::vector<Token> tokens = tokenize(section);
+    bool inDigits = false, afterDigits = false, inFraction = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        QString& outside = (inDigits || afterDigits) ? p.suffix : p.prefix;
+        if (t.kind == Token::Literal) {
+            if (inDigits) afterDigits = true, inDigits = false;
+            (afterDigits ? p.suffix : p.prefix) += t.text;
+            continue;
+        }
+        const QChar c = t.text[0];
+        if (c.toLower() == u'g' && section.mid(0).contains(QLatin1String("General"), Qt::CaseInsensitive)) {
+            // "General" spelled out inside the section
+            p.general = true;
+            std::size_t skip = 1;
+            while (i + skip < tokens.size() && skip < 7 && tokens[i + skip].kind == Token::Code) ++skip;
+            i += skip - 1;
+            afterDigits = true;
+            continue;
+        }
+        if (afterDigits && !p.exponent && (c == u'0' || c == u'#' || c == u'?')) {
+            p.suffix += c;
+            continue;
+        }
+        if (c == u'0' || c == u'#' || c == u'?') {
+            inDigits = true;
+            (inFraction ? p.fractionPart : p.integerPart) += c;
+        } else if (c == u'.' && !afterDigits && !inFraction) {
+            inDigits = true;
+            inFraction = true;
+            p.hasPoint = true;
+        } else if (c == u',' && inDigits && !inFraction) {
+            p.grouping = true;
+        } else if (c == u'%') {
+            ++p.percents;
+            outside += c;
+            if (inDigits) afterDigits = true, inDigits = false;
+        } else if ((c == u'E' || c == u'e') && inDigits && i + 1 < tokens.size() &&
+                   (tokens[i + 1].text == u"+" || tokens[i + 1].text == u"-")) {
+            p.exponent = true;
+            p.exponentSign = tokens[i + 1].text == u"+";
+            ++i;
+            while (i + 1 < tokens.size() && tokens[i + 1].text == u"0") ++p.exponentDigits, ++i;
+            inDigits = false;
+            afterDigits = true;
+        } else if (c == u'@') {
+            p.textPlaceholder = true;
+            outside += c;
+        } else {
+            if (inDigits) afterDigits = true, inDigits = false;
+            (afterDigits ? p.suffix : p.prefix) += c;
+        }
+    }
+    return p;
+}
+
+QString groupThousands(const QString& digits, QChar point) {
+    // The grouping mark is the other of "." and "," to the decimal point.
+    const QChar mark = point == u',' ? u'.' : point == u'.' ? u',' : u' ';
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += mark;
+        out += digits[i];
+    }
+    return out;
+}
+
+// Renders a magnitude (not negative) by the pattern's digits.
+QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
+    for (int i = 0; i < p.percents; ++i) magnitude *= 100;
+    int exponentValue = 0;
+    if (p.exponent && magnitude != 0) {
+        const int integerPlaces =
+            std::max<int>(1, int(p.integerPart.count(u'0') + p.integerPart.count(u'#')));
+        exponentValue = int(std::floor(std::log10(magnitude))) - (integerPlaces - 1);
+        magnitude /= std::pow(10.0, exponentValue);
+    }
+    const int decimals = int(p.fractionPart.size());
+    QString fixed = fixedHalfUp(magnitude, decimals);
+    QString integerDigits = fixed.section(u'.', 0, 0);
+    QString fraction = decimals > 0 ? fixed.section(u'.', 1, 1) : QString();
+
+    const int minimumInteger = int(p.integerPart.count(u'0'));
+    if (integerDigits == u"0" && minimumInteger == 0) integerDigits.clear();
+    while (integerDigits.size() < minimumInteger) integerDigits.prepend(u'0');
+    const int padded = int(p.integerPart.count(u'?'));
+    if (p.grouping) integerDigits = groupThousands(integerDigits, point);
+    while (integerDigits.size() < minimumInteger + padded) integerDigits.prepend(u' ');
+
+    for (int i = decimals - 1; i >= 0; --i) {
+        const QChar placeholder = p.fractionPart[i];
+        if (fraction[i] != u'0' || placeholder == u'0') break;
+        if (placeholder == u'#') fraction.chop(1);
+        if (placeholder == u'?') fraction[i] = u' ';
+    }
+    QString text = integerDigits;
+    if (p.hasPoint) text += point + fraction;
+    if (p.exponent) {
+        QString e = QString::number(std::abs(exponentValue)).rightJustified(p.exponentDigits, u'0');
+        text += QStringLiteral("E") +
+                (exponentValue < 0 ? QStringLiteral("-")
+                 : p.exponentSign  ? QStringLiteral("+")
+                                   : QString()) +
+                e;
+    }
+    return text;
+}
+
+QString renderNumberSection(double value, const QString& section, bool signShown, QChar point) {
+    const NumberPattern p = parseNumberPattern(section);
+    const QString sign = value < 0 && signShown ? QStringLiteral("-") : QString();
+    QString prefix = p.prefix, suffix = p.suffix;
+    prefix.remove(u'@');
+    suffix.remove(u'@');
+    if (p.general) return sign + prefix + generalNumber(std::fabs(value), point) + suffix;
+    if (p.integerPart.isEmpty() && p.fractionPart.isEmpty() && !p.hasPoint) return prefix + suffix;
+    QString digits = renderDigits(std::fabs(value), p, point);
+    // A value that rounds to zero shows no minus sign.
+    bool allZero = true;
+    for (QChar c : digits)
+        if (c.isDigit() && c != u'0') allZero = false;
+    return (allZero ? QString() : sign) + prefix + digits + suffix;
+}
+
+QString renderDate(double serial, const QString& section) {
+    // Shown to the second, rounded as spreadsheets do.
+    const QDateTime dt = dateTimeFromSerial(std::round(serial * 86400.0) / 86400.0);
+    const std::vector<Token> tokens = tokenize(section);
+    bool twelveHour = section.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
+                      section.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
+    QString out;
+    // Runs of the same letter form one field ("mm", "yyyy").
+    std::vector<QString> fields;
+    std::vector<bool> isField;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Literal) {
+            fields.push_back(tokens[i].text);
+            isField.push_back(false);
+            continue;
+        }
+        const QChar c = tokens[i].text[0].toLower();
+        if (QStringLiteral("ymdhs").contains(c)) {
+            QString run = QString(c);
+            while (i + 1 < tokens.size() && tokens[i + 1].kind == Token::Code &&
+                   tokens[i + 1].text[0].toLower() == c)
+                run += c, ++i;
+            fields.push_back(run);
+            isField.push_back(true);
+        } else if (c == u'a' && (section.mid(0).contains(QLatin1String("AM/PM"), Qt::CaseInsensitive))) {
+            fields.push_back(QStringLiteral("AM/PM"));
+            isField.push_back(true);
+            i += 4;
+        } else if (c == u'a' && section.contains(QLatin1String("A/P"), Qt::CaseInsensitive)) {
+            fields.push_back(QStringLiteral("A/P"));
+            isField.push_back(true);
+            i += 2;
+        } else {
+            fields.push_back(tokens[i].text);
+            isField.push_back(false);
+        }
+    }
+    // "m" after an hour or before a second field is minutes.
+    const auto isMinute = [&](std::size_t index) {
+        for (std::size_t j = index; j-- > 0;) {
+            if (!isField[j]) continue;
+            if (fields[j][0] == u'h') return true;
+            break;
+        }
+        for (std::size_t j = index + 1; j < fields.size(); ++j) {
+            if (!isField[j]) continue;
+            if (fields[j][0] == u's') return true;
+            break;
+        }
+        return false;
+    };
+    const QLocale english(QLocale::English);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QString& f = fields[i];
+        if (!isField[i]) {
+            out += f;
+            continue;
+        }
+        const int n = int(f.size());
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        switch (f[0].unicode()) {
+            case 'y':
+                out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, u'0')
+                              : QString::number(d.year());
+                break;
+            case 'd':
+                if (n == 1)
+                    out += QString::number(d.day());
+                else if (n == 2)
+                    out += QString::number(d.day()).rightJustified(2, u'0');
+                else if (n == 3)
+                    out += english.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                else
+                    out += english.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                break;
+            case 'm':
+                if (n <= 2 && isMinute(i))
+                    out += n == 1 ? QString::number(t.minute())
+                                  : QString::number(t.minute()).rightJustified(2, u'0');
+                else if (n == 1)
+                    out += QString::number(d.month());
+                else if (n == 2)
+                    out += QString::number(d.month()).rightJustified(2, u'0');
+                else if (n == 3)
+                    out += english.monthName(d.month(), QLocale::ShortFormat);
+                else if (n == 4)
+                    out += english.monthName(d.month(), QLocale::LongFormat);
+                else
+                    out += english.monthName(d.month(), QLocale::ShortFormat).left(1);
+                break;
+            case 'h': {
+                int hour = t.hour();
+                if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+                out += n == 1 ? QString::number(hour) : QString::number(hour).rightJustified(2, u'0');
+                break;
+            }
+            case 's':
+                out += n == 1 ? QString::number(t.second())
+                              : QString::number(t.second()).rightJustified(2, u'0');
+                break;
+            case 'A':
+                out += f == u"AM/PM" ? (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"))
+                                     : (t.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P"));
+                break;
+            default:
+                out += f;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isDateFormat(const QString& code) {
+    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) return false;
+    return sectionIsDate(sections(code).first());
+}
+
+QString renderNumber(double value, const QString& code, QChar decimalPoint) {
+    if (!std::isfinite(value)) return QStringLiteral("#NUM!");
+    const QStringList parts = sections(code.isEmpty() ? QStringLiteral("General") : code);
+    QString section = parts[0];
+    bool signShown = true;
+    if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty()) {
+        section = parts[1];
+        signShown = false;
+    } else if (value == 0 && parts.size() >= 3) {
+        section = parts[2];
+    }
+    if (sectionIsDate(section)) return value < 0 ? QStringLiteral("########") : renderDate(value, section);
+    return renderNumberSection(value, section, signShown, decimalPoint);
+}
+
+QString render(const Cell& cell, const QString& code, QChar decimalPoint) {
+    switch (cell.kind) {
+        case ValueKind::Empty:
+            return {};
+        case ValueKind::Number:
+        case ValueKind::DateTime:
+            return renderNumber(cell.number, code, decimalPoint);
+        case ValueKind::Text: {
+            const QStringList parts = sections(code);
+            QString section = parts.size() >= 4 ? parts[3] : parts.size() == 1 ? parts[0] : QString();
+            if (!section.contains(u'@')) return cell.text;
+            QString out;
+            for (const Token& t : tokenize(section))
+                out += t.text == u"@" ? cell.text : t.kind == Token::Literal ? t.text : QString();
+            return out;
+        }
+    }
+    return {};
+}
+
+}  // namespace Spreadsheet::NumberFormat

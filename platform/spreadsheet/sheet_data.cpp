@@ -1,0 +1,60 @@
+#include "platform/spreadsheet/sheet_data.h"
+
+#include <atomic>
+
+namespace Spreadsheet {
+
+const Cell* CellStore::find(int row, int column) const {
+    const std::size_t chunk = std::size_t(row / kChunkRows);
+    if (row < 0 || chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
+    const auto& cells = chunks_[chunk]->rows[std::size_t(row % kChunkRows)];
+    if (column < 0 || std::size_t(column) >= cells.size()) return nullptr;
+    return &cells[std::size_t(column)];
+}
+
+Cell& CellStore::at(int row, int column) {
+    const std::size_t index = std::size_t(row / kChunkRows);
+    if (index >= chunks_.size()) chunks_.resize(index + 1);
+    auto& chunk = chunks_[index];
+    if (!chunk) {
+        chunk = std::make_shared<Chunk>();
+        chunk->rows.resize(kChunkRows);
+    } else if (chunk.use_count() > 1) {
+        // A snapshot still holds this chunk: write to a copy of our own.
+        chunk = std::make_shared<Chunk>(*chunk);
+    } else {
+        // The last snapshot may have let go of the chunk on another thread
+        // just now; its reads must be done before we write.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    auto& cells = chunk->rows[std::size_t(row % kChunkRows)];
+    if (std::size_t(column) >= cells.size()) cells.resize(std::size_t(column) + 1);
+    rowCount_ = std::max(rowCount_, row + 1);
+    columnCount_ = std::max(columnCount_, column + 1);
+    return cells[std::size_t(column)];
+}
+
+const std::vector<Cell>& CellStore::row(int row) const {
+    static const std::vector<Cell> none;
+    const std::size_t chunk = std::size_t(row / kChunkRows);
+    if (row < 0 || chunk >= chunks_.size() || !chunks_[chunk]) return none;
+    return chunks_[chunk]->rows[std::size_t(row % kChunkRows)];
+}
+
+double SheetData::columnWidth(int column) const {
+    const auto found = columnWidths.find(column);
+    return found == columnWidths.end() ? kDefaultColumnWidth : found->second;
+}
+
+double SheetData::rowHeight(int row) const {
+    const auto found = rowHeights.find(row);
+    return found == rowHeights.end() ? kDefaultRowHeight : found->second;
+}
+
+const CellRect* SheetData::mergeAt(int row, int column) const {
+    for (const CellRect& merge : merges)
+        if (merge.contains(row, column)) return &merge;
+    return nullptr;
+}
+
+}  // namespace Spreadsheet

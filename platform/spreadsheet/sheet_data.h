@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/spreadsheet/cell_reference.h"
+#include "platform/spreadsheet/cell_style.h"
+
+namespace Spreadsheet {
+
+enum class ValueKind : std::uint8_t { Empty, Number, Text, DateTime };
+
+// One cell. A date-time is kept as its serial number (days since 1899-12-30).
+struct Cell {
+    ValueKind kind = ValueKind::Empty;
+    int style = 0;
+    double number = 0;
+    QString text;
+
+    bool isBlank() const { return kind == ValueKind::Empty && style == 0; }
+};
+
+// The cells of a sheet in chunks of rows that are shared between copies and
+// copied only when written, so a snapshot for a save costs next to nothing
+// and the sheet can go on being written while the snapshot is saved.
+class CellStore {
+  public:
+    static constexpr int kChunkRows = 256;
+
+    const Cell* find(int row, int column) const;
+    Cell& at(int row, int column);
+
+    int rowCount() const { return rowCount_; }        // last used row + 1
+    int columnCount() const { return columnCount_; }  // last used column + 1
+    // The cells of a row, possibly fewer than columnCount(); empty when none.
+    const std::vector<Cell>& row(int row) const;
+
+  private:
+    struct Chunk {
+        std::vector<std::vector<Cell>> rows;
+    };
+    std::vector<std::shared_ptr<Chunk>> chunks_;
+    int rowCount_ = 0;
+    int columnCount_ = 0;
+};
+
+enum class PaperSize : std::uint8_t { Letter = 1, A4 = 9 };
+
+struct PageSetup {
+    PaperSize paper = PaperSize::A4;
+    bool landscape = false;
+    int fitToWidth = 0;       // pages across; 0: print at 100 %
+    int fitToHeight = 0;      // pages down; 0: as many as needed
+    double leftMargin = 0.7;  // inches
+    double rightMargin = 0.7;
+    double topMargin = 0.75;
+    double bottomMargin = 0.75;
+    bool centerHorizontally = false;
+    bool operator==(const PageSetup&) const = default;
+};
+
+inline constexpr double kDefaultColumnWidth = 8.43;  // characters
+inline constexpr double kDefaultRowHeight = 15.0;    // points
+
+struct SheetData {
+    QString name;
+    CellStore cells;
+    std::map<int, double> columnWidths;  // column -> characters
+    std::map<int, double> rowHeights;    // row -> points
+    std::vector<CellRect> merges;
+    PageSetup pageSetup;
+    bool isProtected = false;
+    std::uint16_t passwordHash = 0;  // 0: protected without a password
+
+    double columnWidth(int column) const;
+    double rowHeight(int row) const;
+    // The merged area that holds the cell, or nullptr.
+    const CellRect* mergeAt(int row, int column) const;
+};
+
+// What a save or an export works on: a copy of the workbook's sheets and
+// styles that the GUI thread will not touch again.
+struct WorkbookSnapshot {
+    std::vector<SheetData> sheets;
+    std::vector<CellStyle> styles;
+    int activeSheet = 0;
+};
+
+}  // namespace Spreadsheet

@@ -1,0 +1,443 @@
+#include "platform/spreadsheet/xlsx_reader.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "platform/spreadsheet/number_format.h"
+
+namespace Spreadsheet::XlsxReader {
+namespace {
+
+// Parts larger than this are refused rather than unpacked into memory.
+constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ZipCloser>;
+
+std::optional<QByteArray> readPart(zip_t* archive, const QString& name) {
+    const QByteArray entry = name.toUtf8();
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    if (stat.size > kMaxPartSize) return std::nullopt;
+    zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
+    if (!file) return std::nullopt;
+    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    if (got < 0 || zip_uint64_t(got) != stat.size) return std::nullopt;
+    return data;
+}
+
+QString builtInFormat(int id) {
+    static const QHash<int, QString> formats = {
+        {0, QStringLiteral("General")},
+        {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},
+        {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},
+        {13, QStringLiteral("# ?"
+                            "?/??")},
+        {14, QStringLiteral("m/d/yy")},
+        {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},
+        {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},
+        {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},
+        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")},
+        {37, QStringLiteral("#,##0 ;(#,##0)")},
+        {38, QStringLiteral("#,##0 ;[Red](#,##0)")},
+        {39, QStringLiteral("#,##0.00;(#,##0.00)")},
+        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")},
+        {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")},
+        {47, QStringLiteral("mm:ss.0")},
+        {48, QStringLiteral("##0.0E+0")},
+        {49, QStringLiteral("@")},
+    };
+    return formats.value(id, QStringLiteral("General"));
+}
+
+std::uint32_t rgbOf(const QXmlStreamAttributes& attributes) {
+    const QString argb = attributes.value(QLatin1String("rgb")).toString();
+    return argb.isEmpty() ? 0 : std::uint32_t(argb.right(6).toUInt(nullptr, 16));
+}
+
+bool flagOf(const QXmlStreamAttributes& attributes, const char* name, bool absent) {
+    if (!attributes.hasAttribute(QLatin1String(name))) return absent;
+    const QStringView v = attributes.value(QLatin1String(name));
+    return v == u"1" || v == u"true";
+}
+
+BorderStyle borderStyleOf(QStringView name) {
+    static const QHash<QString, BorderStyle> styles = {
+        {QStringLiteral("thin"), BorderStyle::Thin},
+        {QStringLiteral("medium"), BorderStyle::Medium},
+        {QStringLiteral("thick"), BorderStyle::Thick},
+        {QStringLiteral("double"), BorderStyle::Double},
+        {QStringLiteral("dotted"), BorderStyle::Dotted},
+        {QStringLiteral("dashed"), BorderStyle::Dashed},
+        {QStringLiteral("hair"), BorderStyle::Hair},
+        {QStringLiteral("mediumDashed"), BorderStyle::Dashed},
+    };
+    return name.isEmpty() ? BorderStyle::None : styles.value(name.toString(), BorderStyle::Thin);
+}
+
+// A file stores a column's width with the padding of its cell included; the
+// width in characters, as it is set, leaves the padding out.
+double characterWidth(double stored) {
+    constexpr double kDigit = 7, kPadding = 5;  // pixels, of the standard font
+    const double pixels = std::round(stored * kDigit);
+    const double characters =
+        pixels <= kDigit + kPadding ? pixels / (kDigit + kPadding) : (pixels - kPadding) / kDigit;
+    return std::round(characters * 100) / 100;
+}
+
+struct Fill {
+    bool solid = false;
+    std::uint32_t color = 0;
+};
+
+// styles.xml: the cell formats ("xf") become CellStyles, in order.
+std::vector<CellStyle> readStyles(const QByteArray& xml) {
+    QHash<int, QString> numberFormats;
+    std::vector<FontStyle> fonts;
+    std::vector<Fill> fills;
+    std::vector<std::array<BorderStyle, 4>> borders;
+    std::vector<CellStyle> cellFormats;
+    QXmlStreamReader reader(xml);
+    QString section;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QStringView name = reader.name();
+        const QXmlStreamAttributes a = reader.attributes();
+        if (name == u"numFmt") {
+            numberFormats.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                 a.value(QLatin1String("formatCode")).toString());
+        } else if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs" ||
+                   name == u"cellStyleXfs" || name == u"dxfs") {
+            section = name.toString();
+        } else if (section == u"fonts") {
+            if (name == u"font") fonts.push_back(FontStyle{QString(), kDefaultFontSize});
+            if (fonts.empty()) continue;
+            FontStyle& f = fonts.back();
+            if (name == u"name") f.name = a.value(QLatin1String("val")).toString();
+            if (name == u"sz") f.size = a.value(QLatin1String("val")).toDouble();
+            if (name == u"b") f.bold = flagOf(a, "val", true);
+            if (name == u"i") f.italic = flagOf(a, "val", true);
+            if (name == u"u") f.underline = a.value(QLatin1String("val")) != u"none";
+            if (name == u"color") f.color = rgbOf(a);
+        } else if (section == u"fills") {
+            if (name == u"fill") fills.push_back({});
+            if (fills.empty()) continue;
+            if (name == u"patternFill")
+                fills.back().solid = a.value(QLatin1String("patternType")) == u"solid";
+            if (name == u"fgColor") fills.back().color = rgbOf(a);
+        } else if (section == u"borders") {
+            if (name == u"border") borders.push_back({});
+            if (borders.empty()) continue;
+            static const QHash<QString, BorderSide> sides = {{QStringLiteral("left"), BorderSide::Left},
+                                                             {QStringLiteral("right"), BorderSide::Right},
+                                                             {QStringLiteral("top"), BorderSide::Top},
+                                                             {QStringLiteral("bottom"), BorderSide::Bottom}};
+            const auto side = sides.constFind(name.toString());
+            if (side != sides.cend())
+                borders.back()[std::size_t(*side)] = borderStyleOf(a.value(QLatin1String("style")));
+        } else if (section == u"cellXfs") {
+            if (name == u"xf") {
+                CellStyle style;
+                const int numFmtId = a.value(QLatin1String("numFmtId")).toInt();
+                style.numberFormat = numberFormats.value(numFmtId, builtInFormat(numFmtId));
+                const std::size_t font = a.value(QLatin1String("fontId")).toUInt();
+                if (font < fonts.size()) style.font = fonts[font];
+                if (style.font.name.isEmpty()) style.font.name = QString::fromLatin1(kDefaultFontName);
+                const std::size_t fill = a.value(QLatin1String("fillId")).toUInt();
+                if (fill < fills.size() && fills[fill].solid) {
+                    style.hasFill = true;
+                    style.fillColor = fills[fill].color;
+                }
+                const std::size_t border = a.value(QLatin1String("borderId")).toUInt();
+                if (border < borders.size()) style.borders = borders[border];
+                cellFormats.push_back(style);
+            } else if (name == u"alignment" && !cellFormats.empty()) {
+                CellStyle& style = cellFormats.back();
+                const QStringView h = a.value(QLatin1String("horizontal"));
+                style.horizontal = h == u"left"     ? HorizontalAlignment::Left
+                                   : h == u"center" ? HorizontalAlignment::Center
+                                   : h == u"right"  ? HorizontalAlignment::Right
+                                                    : HorizontalAlignment::General;
+                const QStringView v = a.value(QLatin1String("vertical"));
+                style.vertical = v == u"center" ? VerticalAlignment::Center
+                                 : v == u"top"  ? VerticalAlignment::Top
+                                                : VerticalAlignment::Bottom;
+                style.wrapText = flagOf(a, "wrapText", false);
+            } else if (name == u"protection" && !cellFormats.empty()) {
+                cellFormats.back().locked = flagOf(a, "locked", true);
+            }
+        }
+    }
+    return cellFormats;
+}
+
+QStringList readSharedStrings(const QByteArray& xml) {
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    QString current;
+    bool inPhonetic = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() == u"si") current.clear();
+            if (reader.name() == u"rPh") inPhonetic = true;
+            if (reader.name() == u"t" && !inPhonetic) current += reader.readElementText();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (reader.name() == u"si") strings << current;
+            if (reader.name() == u"rPh") inPhonetic = false;
+        }
+    }
+    return strings;
+}
+
+struct SheetEntry {
+    QString name;
+    QString part;
+};
+
+// workbook.xml and its relations: the sheets in order with the part of each.
+std::vector<SheetEntry> readSheetList(const QByteArray& workbookXml, const QByteArray& relationsXml,
+                                      int& activeSheet) {
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(relationsXml);
+    while (!rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship") {
+            QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
+        }
+    }
+    std::vector<SheetEntry> sheets;
+    QXmlStreamReader reader(workbookXml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == u"workbookView") activeSheet = a.value(QLatin1String("activeTab")).toInt();
+        if (reader.name() != u"sheet") continue;
+        QString id;
+        for (const QXmlStreamAttribute& attribute : a)
+            if (attribute.name() == u"id") id = attribute.value().toString();
+        sheets.push_back({a.value(QLatin1String("name")).toString(), targets.value(id)});
+    }
+    return sheets;
+}
+
+// Turns the styles of a file into the workbook's table, keeping xf order.
+struct StyleMap {
+    StyleTable table;
+    std::vector<int> byXf;
+    std::vector<bool> dateStyle;  // by table index
+    int map(int xf) const { return xf >= 0 && std::size_t(xf) < byXf.size() ? byXf[std::size_t(xf)] : 0; }
+};
+
+void readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles, const QStringList& strings,
+              int row, int& nextColumn) {
+    const QXmlStreamAttributes a = reader.attributes();
+    int column = nextColumn;
+    const QString reference = a.value(QLatin1String("r")).toString();
+    if (!reference.isEmpty()) {
+        const Result<CellRect> rect = parseReference(reference);
+        if (rect.ok()) column = rect->firstColumn;
+    }
+    nextColumn = column + 1;
+    const QStringView type = a.value(QLatin1String("t"));
+    const int style = styles.map(a.value(QLatin1String("s")).toInt());
+    QString valueText;
+    bool hasValue = false;
+    while (reader.readNextStartElement()) {
+        if (reader.name() == u"v") {
+            valueText = reader.readElementText();
+            hasValue = true;
+        } else if (reader.name() == u"is") {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == u"t") {
+                    valueText += reader.readElementText();
+                } else if (reader.name() == u"r") {
+                    while (reader.readNextStartElement()) {
+                        if (reader.name() == u"t")
+                            valueText += reader.readElementText();
+                        else
+                            reader.skipCurrentElement();
+                    }
+                } else {
+                    reader.skipCurrentElement();
+                }
+            }
+            hasValue = true;
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (column >= kMaxColumns || row >= kMaxRows) return;
+    if (!hasValue && style == 0) return;
+    Cell& cell = sheet.cells.at(row, column);
+    cell.style = style;
+    if (!hasValue) return;
+    if (type == u"s") {
+        const int index = valueText.toInt();
+        cell.kind = ValueKind::Text;
+        cell.text = index >= 0 && index < strings.size() ? strings[index] : QString();
+    } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
+        cell.kind = ValueKind::Text;
+        cell.text = valueText;
+    } else {
+        bool ok = false;
+        cell.number = valueText.toDouble(&ok);
+        if (!ok) return;
+        cell.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
+    }
+}
+
+void readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+                   const QStringList& strings) {
+    int nextRow = 0;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != u"row") {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes a = reader.attributes();
+        const int row =
+            a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() - 1 : nextRow;
+        nextRow = row + 1;
+        if (flagOf(a, "customHeight", false) && row >= 0)
+            sheet.rowHeights[row] = a.value(QLatin1String("ht")).toDouble();
+        int nextColumn = 0;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == u"c" && row >= 0)
+                readCell(reader, sheet, styles, strings, row, nextColumn);
+            else
+                reader.skipCurrentElement();
+        }
+    }
+}
+
+void readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+                      const QStringList& strings) {
+    const QStringView name = reader.name();
+    const QXmlStreamAttributes a = reader.attributes();
+    if (name == u"sheetData") {
+        readSheetData(reader, sheet, styles, strings);
+    } else if (name == u"col") {
+        const int first = a.value(QLatin1String("min")).toInt() - 1,
+                  last = a.value(QLatin1String("max")).toInt() - 1;
+        if (a.hasAttribute(QLatin1String("width")) && first >= 0 && last < kMaxColumns) {
+            const double width = characterWidth(a.value(QLatin1String("width")).toDouble());
+            for (int c = first; c <= last; ++c) sheet.columnWidths[c] = width;
+        }
+    } else if (name == u"mergeCell") {
+        const Result<CellRect> rect = parseReference(a.value(QLatin1String("ref")).toString());
+        if (rect.ok()) sheet.merges.push_back(*rect);
+    } else if (name == u"sheetProtection") {
+        sheet.isProtected = flagOf(a, "sheet", false);
+        sheet.passwordHash = std::uint16_t(a.value(QLatin1String("password")).toString().toUInt(nullptr, 16));
+    } else if (name == u"pageMargins") {
+        sheet.pageSetup.leftMargin = a.value(QLatin1String("left")).toDouble();
+        sheet.pageSetup.rightMargin = a.value(QLatin1String("right")).toDouble();
+        sheet.pageSetup.topMargin = a.value(QLatin1String("top")).toDouble();
+        sheet.pageSetup.bottomMargin = a.value(QLatin1String("bottom")).toDouble();
+    } else if (name == u"printOptions") {
+        sheet.pageSetup.centerHorizontally = flagOf(a, "horizontalCentered", false);
+    } else if (name == u"pageSetup") {
+        sheet.pageSetup.paper =
+            a.value(QLatin1String("paperSize")).toInt() == 1 ? PaperSize::Letter : PaperSize::A4;
+        sheet.pageSetup.landscape = a.value(QLatin1String("orientation")) == u"landscape";
+        if (a.hasAttribute(QLatin1String("fitToWidth")))
+            sheet.pageSetup.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
+        if (a.hasAttribute(QLatin1String("fitToHeight")))
+            sheet.pageSetup.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
+    }
+}
+
+Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles,
+                 const QStringList& strings) {
+    bool fitToPage = false;
+    PageSetup& page = sheet.pageSetup;
+    page = PageSetup{};
+    page.fitToWidth = page.fitToHeight = 1;  // the attributes' defaults
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        if (reader.name() == u"pageSetUpPr") fitToPage = flagOf(reader.attributes(), "fitToPage", false);
+        readSheetElement(reader, sheet, styles, strings);
+    }
+    if (reader.hasError()) return Status::failure(reader.errorString());
+    if (!fitToPage) page.fitToWidth = page.fitToHeight = 0;
+    return {};
+}
+
+}  // namespace
+
+Result<WorkbookSnapshot> read(const QString& path) {
+    const auto failed = [&path](const QString& why) {
+        return Result<WorkbookSnapshot>::failure(QStringLiteral("%1 %2").arg(path, why));
+    };
+    const QFileInfo info(path);
+    if (!info.exists()) return failed(QStringLiteral("could not be found."));
+    if (!info.isFile()) return failed(QStringLiteral("is not a file."));
+    int zipError = 0;
+    Archive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError));
+    if (!archive) {
+        if (zipError == ZIP_ER_OPEN || zipError == ZIP_ER_READ)
+            return failed(QStringLiteral("could not be read."));
+        return failed(QStringLiteral("is not a workbook."));
+    }
+    const auto workbookXml = readPart(archive.get(), QStringLiteral("xl/workbook.xml"));
+    const auto relationsXml = readPart(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!workbookXml || !relationsXml) return failed(QStringLiteral("is not a workbook."));
+
+    WorkbookSnapshot snapshot;
+    const std::vector<SheetEntry> entries = readSheetList(*workbookXml, *relationsXml, snapshot.activeSheet);
+    if (entries.empty()) return failed(QStringLiteral("is not a workbook: it holds no worksheet."));
+
+    StyleMap styles;
+    if (const auto stylesXml = readPart(archive.get(), QStringLiteral("xl/styles.xml")))
+        for (const CellStyle& style : readStyles(*stylesXml))
+            styles.byXf.push_back(styles.table.intern(style));
+    for (const CellStyle& style : styles.table.styles())
+        styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
+    QStringList strings;
+    if (const auto stringsXml = readPart(archive.get(), QStringLiteral("xl/sharedStrings.xml")))
+        strings = readSharedStrings(*stringsXml);
+
+    for (const SheetEntry& entry : entries) {
+        const auto xml = readPart(archive.get(), entry.part);
+        if (!xml)
+            return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
+        SheetData sheet;
+        sheet.name = entry.name;
+        if (Status s = readSheet(*xml, sheet, styles, strings); !s)
+            return failed(QStringLiteral("is damaged: %1").arg(s.error()));
+        snapshot.sheets.push_back(std::move(sheet));
+    }
+    if (snapshot.activeSheet < 0 || std::size_t(snapshot.activeSheet) >= snapshot.sheets.size())
+        snapshot.activeSheet = 0;
+    snapshot.styles = styles.table.styles();
+    return snapshot;
+}
+
+}  // namespace Spreadsheet::XlsxReader

@@ -1,0 +1,97 @@
+#include "platform/spreadsheet/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/spreadsheet/date_serial.h"
+
+using namespace Spreadsheet;
+
+namespace {
+
+struct NumberCase {
+    double value;
+    const char* code;
+    const char* shown;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.value << " in \"" << c.code << '"'; }
+
+class NumberFormatCases : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberFormatCases, RendersNumber) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(NumberFormat::renderNumber(c.value, QString::fromUtf8(c.code)), QString::fromUtf8(c.shown))
+        << c.value << " in " << c.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, NumberFormatCases,
+    ::testing::Values(NumberCase{2, "0.##", "2."}, NumberCase{0, "0.##", "0."},
+                      NumberCase{1.25, "0.0", "1.3"}, NumberCase{-1000000000, "0.0", "-1000000000.0"},
+                      NumberCase{99.6, "0", "100"}, NumberCase{0.5, "#.##", ".5"}, NumberCase{7, "00", "07"},
+                      NumberCase{1234567.891, "#,##0.00", "1,234,567.89"}, NumberCase{0.256, "0%", "26%"},
+                      NumberCase{-0.0001, "0.00", "0.00"}, NumberCase{5, "0.00;(0.00)", "5.00"},
+                      NumberCase{-5, "0.00;(0.00)", "(5.00)"}, NumberCase{0, "0;-0;\"zero\"", "zero"},
+                      NumberCase{12.5, "\"$\"0.00", "$12.50"}, NumberCase{12.5, "0.0\\ \"kg\"", "12.5 kg"},
+                      NumberCase{1234.5, "0.00E+00", "1.23E+03"}, NumberCase{12, "General", "12"},
+                      NumberCase{1.0 / 3, "General", "0.333333333"},
+                      NumberCase{-1000000000, "General", "-1000000000"},
+                      NumberCase{123456789012.0, "General", "1.23457E+11"},
+                      NumberCase{0.1 + 0.2, "General", "0.3"}, NumberCase{45, "", "45"}));
+
+struct DateCase {
+    const char* code;
+    const char* shown;
+};
+
+void PrintTo(const DateCase& c, std::ostream* out) { *out << '"' << c.code << '"'; }
+
+class DateFormatCases : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateFormatCases, RendersDateTime) {
+    const double serial = serialFromDateTime(QDateTime(QDate(2024, 3, 3), QTime(21, 5, 7)));
+    EXPECT_EQ(NumberFormat::renderNumber(serial, QString::fromUtf8(GetParam().code)),
+              QString::fromUtf8(GetParam().shown));
+    EXPECT_TRUE(NumberFormat::isDateFormat(QString::fromUtf8(GetParam().code)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DateFormatCases,
+                         ::testing::Values(DateCase{"m/d/yy h:mm:ss", "3/3/24 21:05:07"},
+                                           DateCase{"mm/dd/yy h:mm:ss", "03/03/24 21:05:07"},
+                                           DateCase{"dd mmmm yyyy", "03 March 2024"},
+                                           DateCase{"h:mm AM/PM", "9:05 PM"}, DateCase{"mmm-yy", "Mar-24"}));
+
+TEST(NumberFormat, MorningHoursHaveNoLeadingZeroInTheCellPattern) {
+    const double serial = serialFromDateTime(QDateTime(QDate(2024, 3, 3), QTime(9, 5, 7, 600)));
+    // Seconds are rounded as shown, not cut.
+    EXPECT_EQ(NumberFormat::renderNumber(serial, QStringLiteral("m/d/yy h:mm:ss")),
+              QStringLiteral("3/3/24 9:05:08"));
+}
+
+TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
+    EXPECT_FALSE(NumberFormat::isDateFormat(QStringLiteral("General")));
+    EXPECT_FALSE(NumberFormat::isDateFormat(QStringLiteral("0.00E+00")));
+    EXPECT_FALSE(NumberFormat::isDateFormat(QStringLiteral("\"day\" 0")));
+}
+
+TEST(NumberFormat, TextShowsThroughItsSection) {
+    Cell text{ValueKind::Text, 0, 0, QStringLiteral("Flow")};
+    EXPECT_EQ(NumberFormat::render(text, QStringLiteral("General")), QStringLiteral("Flow"));
+    EXPECT_EQ(NumberFormat::render(text, QStringLiteral("0.00")), QStringLiteral("Flow"));
+    EXPECT_EQ(NumberFormat::render(text, QStringLiteral("\"[\"@\"]\"")), QStringLiteral("[Flow]"));
+}
+
+TEST(NumberFormat, UsesTheGivenDecimalSeparator) {
+    EXPECT_EQ(NumberFormat::renderNumber(1.5, QStringLiteral("0.00"), QLatin1Char(',')),
+              QStringLiteral("1,50"));
+    EXPECT_EQ(NumberFormat::renderNumber(0.25, QStringLiteral("General"), QLatin1Char(',')),
+              QStringLiteral("0,25"));
+}
+
+TEST(DateSerial, RoundTripsToTheMillisecond) {
+    const QDateTime when(QDate(2024, 3, 3), QTime(9, 5, 7, 123));
+    EXPECT_EQ(dateTimeFromSerial(serialFromDateTime(when)), when);
+    EXPECT_DOUBLE_EQ(serialFromDateTime(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/spreadsheet/application.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
+#include "platform/spreadsheet/xlsx_writer.h"
+#include "spreadsheet_test_support.h"
+
+using namespace Spreadsheet;
+
+namespace {
+
+class SaveFailure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = dir_.filePath(QStringLiteral("test1.xlsx"));
+        book_ = app_.workbooks().add();
+        ASSERT_TRUE(book_->activeSheet()->cells(10, 2).setValue(1.0).ok());
+        ASSERT_TRUE(book_->saveAs(path_).ok());
+        saved_ = SpreadsheetTest::fileBytes(path_);
+        ASSERT_FALSE(saved_.isEmpty());
+        for (int row = 11; row < 2000; ++row)
+            ASSERT_TRUE(book_->activeSheet()->cells(row, 2).setValue(row).ok());
+    }
+    void TearDown() override { XlsxWriter::setFaultHookForTesting({}); }
+
+    QStringList filesInFolder() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir_;
+    QString path_;
+    Application app_;
+    WorkbookPtr book_;
+    QByteArray saved_;
+};
+
+TEST_F(SaveFailure, AWriteErrorLeavesThePreviousFileWhole) {
+    // The hook spoils the new file half way, as a full disk would, and fails.
+    XlsxWriter::setFaultHookForTesting([](const QString& temporaryPath) {
+        QFile file(temporaryPath);
+        if (file.open(QIODevice::ReadWrite)) file.resize(file.size() / 2);
+        return Status::failure(QStringLiteral("No space left on device"));
+    });
+    const Status saved = book_->save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("No space left on device")))
+        << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(path_));
+    EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
+
+    // Once the fault is gone the next save goes through.
+    XlsxWriter::setFaultHookForTesting({});
+    ASSERT_TRUE(book_->save().ok());
+    EXPECT_NE(SpreadsheetTest::fileBytes(path_), saved_);
+    Application reader;
+    const Result<WorkbookPtr> reread = reader.workbooks().open(path_);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ((*reread)->activeSheet()->value(1999, 2), Value(1999.0));
+}
+
+TEST_F(SaveFailure, AFolderThatIsNotThereIsAnErrorAndNameStays) {
+    const QString elsewhere = dir_.filePath(QStringLiteral("missing/test1.xlsx"));
+    const Status saved = book_->saveAs(elsewhere);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().contains(elsewhere));
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(book_->fullName(), QFileInfo(path_).absoluteFilePath());
+    EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+}
+
+TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {
+    const WorkbookPtr fresh = app_.workbooks().add();
+    EXPECT_FALSE(fresh->save().ok());
+    EXPECT_FALSE(book_->saveAs(dir_.path()).ok());  // a folder, not a file
+    EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+}
+
+}  // namespace
