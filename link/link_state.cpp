@@ -1,0 +1,12 @@
+#include "link/link_state.h"
+
+namespace KD7M {
+
+LinkState& linkState() {
+    static LinkState state;
+    return state;
+}
+
+void resetLinkState() { linkState() = LinkState(); }
+
+}  // namespace KD7M

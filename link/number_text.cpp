@@ -1,0 +1,61 @@
+#include "link/number_text.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace NumberText {
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+}  // namespace
+
+double leadingNumberValue(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    std::string spelled;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) spelled += char(text[i++].unicode());
+    bool digits = false;
+    while (i < text.size() && isDigit(text[i])) {
+        spelled += char(text[i++].unicode());
+        digits = true;
+    }
+    if (i < text.size() && text[i] == u'.') {
+        spelled += '.';
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            spelled += char(text[i++].unicode());
+            digits = true;
+        }
+    }
+    if (!digits) return 0.0;
+    // An exponent counts only when digits follow it.
+    if (i + 1 < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (text[j] == u'+' || text[j] == u'-') exponent += char(text[j++].unicode());
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) exponent += char(text[j++].unicode());
+            spelled += exponent;
+        }
+    }
+    // from_chars reads "." whatever the C locale says; a leading "+" it does not take.
+    const char* first = spelled.data();
+    if (*first == '+') ++first;
+    double value = 0.0;
+    std::from_chars(first, spelled.data() + spelled.size(), value);
+    return value;
+}
+
+double roundHalfEven(double value) {
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(saved);
+    return rounded;
+}
+
+}  // namespace NumberText

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "main_window/form_main.h"
+#include "platform/settings_store.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("KD7M");
+
+    QCommandLineParser options;
+    options.addHelpOption();
+    QCommandLineOption settingsFolder("settings-dir", "Keep the settings in <folder> instead of the user's own.",
+                                      "folder");
+    options.addOption(settingsFolder);
+    options.process(app);
+    if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
+
+    Form_main window;
+    window.Form_Load();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,25 @@
+#include "register_browser/form1.h"
+
+#include <memory>
+
+#include "link/kd7m.h"
+
+namespace {
+std::unique_ptr<Form1>& theForm() {
+    static std::unique_ptr<Form1> form;
+    return form;
+}
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+    setWindowTitle("Form Entry");
+    MSComm1.setRThreshold(1);
+    connect(&MSComm1, &SerialPort::onComm, this, [this] { KD7M::CollectReply(MSComm1); });
+}
+
+Form1& Form1::instance() {
+    if (!theForm()) theForm() = std::make_unique<Form1>();
+    return *theForm();
+}
+
+void Form1::destroyInstance() { theForm().reset(); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/serial_port.h"
+
+// The register browser. At start-up it is created without being shown: the
+// port search runs on its serial-port control.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    SerialPort MSComm1;
+
+    // The one browser of the run, created on first use.
+    static Form1& instance();
+    static void destroyInstance();
+};

@@ -1,0 +1,52 @@
+// The meter emulator as a program: serves one emulated meter on a
+// pseudo-terminal until it is stopped, and prints the device to open.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "tools/emulator/meter_emulator.h"
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    MeterData data = MeterData::standard();
+    std::string linkPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data" && i + 1 < argc) {
+            std::string error;
+            if (!MeterData::load(argv[++i], data, &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+        } else if (arg == "--link" && i + 1 < argc) {
+            linkPath = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--data FILE] [--link PATH]\n", argv[0]);
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    MeterEmulator meter(std::move(data));
+    std::string error;
+    if (!meter.start(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (!linkPath.empty()) {
+        unlink(linkPath.c_str());
+        if (symlink(meter.devicePath().c_str(), linkPath.c_str()) != 0) std::perror("symlink");
+    }
+    std::printf("device: %s\n", meter.devicePath().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!stopRequested) pause();
+    meter.stop();
+    if (!linkPath.empty()) unlink(linkPath.c_str());
+    return 0;
+}

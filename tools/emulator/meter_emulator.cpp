@@ -1,0 +1,291 @@
+#include "tools/emulator/meter_emulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Checksum digits may trail the carriage return by this much and still belong
+// to its request.
+constexpr auto ChecksumGrace = std::chrono::milliseconds(15);
+
+std::string checksumOf(const std::string& text) {
+    unsigned x = 0;
+    for (char c : text) {
+        x ^= static_cast<unsigned char>(c);
+        if (c == '\r') break;
+    }
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", x);
+    return digits;
+}
+
+bool isUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+struct ParsedRequest {
+    char letter = 0;
+    bool hasNumber = false;
+    long number = 0;
+    std::string value;  // after the second blank, for writes
+};
+
+ParsedRequest parseRequest(const std::string& body) {
+    ParsedRequest r;
+    if (body.empty()) return r;
+    r.letter = body[0];
+    if (body.size() < 3 || body[1] != ' ') return r;
+    std::size_t i = 2;
+    std::string digits;
+    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) digits += body[i++];
+    if (digits.empty() || digits.size() > 6) return r;
+    r.hasNumber = true;
+    r.number = std::stol(digits);
+    if (i < body.size() && body[i] == ' ') r.value = body.substr(i + 1);
+    return r;
+}
+
+// "125.4 ~ 6.5" swings, "15234.8 ^ 0.03" grows; anything else stands as it is.
+std::string liveValue(const std::string& stored, double secondsRunning) {
+    std::istringstream in(stored);
+    double base = 0, amount = 0;
+    std::string op;
+    if (!(in >> base >> op >> amount) || (op != "~" && op != "^")) return stored;
+    const auto point = stored.find('.');
+    const auto end = stored.find_first_of(" ~^");
+    const int decimals = point != std::string::npos && point < end ? static_cast<int>(end - point - 1) : 0;
+    const double v = op == "~" ? base + amount * std::sin(secondsRunning * 2 * M_PI / 40.0) +
+                                     amount * 0.3 * std::sin(secondsRunning * 2 * M_PI / 7.0)
+                               : base + amount * secondsRunning;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string speedText(speed_t speed) {
+    switch (speed) {
+        case B9600: return "9600";
+        case B19200: return "19200";
+        case B38400: return "38400";
+        case B57600: return "57600";
+        case B115200: return "115200";
+        default: return std::to_string(static_cast<long>(speed));
+    }
+}
+
+}  // namespace
+
+MeterEmulator::MeterEmulator(MeterData data) : data_(std::move(data)) {}
+
+MeterEmulator::~MeterEmulator() { stop(); }
+
+bool MeterEmulator::start(std::string* error) {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+        if (error) *error = std::string("openpty: ") + std::strerror(errno);
+        return false;
+    }
+    // Raw on both ends until the program sets its own line settings; the
+    // emulator keeps the slave open so that the master never sees a hang-up
+    // while the program closes and reopens the port.
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    devicePath_ = name;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    wakeRead_ = pipeFds[0];
+    wakeWrite_ = pipeFds[1];
+    started_ = Clock::now();
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void MeterEmulator::stop() {
+    if (thread_.joinable()) {
+        const char byte = 'q';
+        (void)!write(wakeWrite_, &byte, 1);
+        thread_.join();
+    }
+    for (int* fd : {&master_, &slave_, &wakeRead_, &wakeWrite_}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+}
+
+void MeterEmulator::setFault(Fault fault, int count) {
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+    faultCount_ = count;
+}
+
+void MeterEmulator::setReplyDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
+void MeterEmulator::setValue(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    data_.answers[key] = value;
+}
+
+std::string MeterEmulator::value(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = data_.answers.find(key);
+    return it == data_.answers.end() ? std::string() : it->second;
+}
+
+std::vector<MeterEmulator::Request> MeterEmulator::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void MeterEmulator::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+std::string MeterEmulator::lineSettings() const {
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0) return {};
+    const char parity = !(t.c_cflag & PARENB) ? 'n' : (t.c_cflag & PARODD) ? 'o' : 'e';
+    int bits = 8;
+    switch (t.c_cflag & CSIZE) {
+        case CS5: bits = 5; break;
+        case CS6: bits = 6; break;
+        case CS7: bits = 7; break;
+        default: bits = 8;
+    }
+    return speedText(cfgetospeed(&t)) + "," + parity + "," + std::to_string(bits) + "," +
+           ((t.c_cflag & CSTOPB) ? "2" : "1");
+}
+
+MeterEmulator::Fault MeterEmulator::takeFault() {
+    std::lock_guard lock(mutex_);
+    if (fault_ == Fault::None || faultCount_ == 0) return Fault::None;
+    if (faultCount_ > 0 && --faultCount_ == 0) {
+        const Fault f = fault_;
+        fault_ = Fault::None;
+        return f;
+    }
+    return fault_;
+}
+
+void MeterEmulator::run() {
+    std::string pending;
+    Clock::time_point crSeenAt{};
+    for (;;) {
+        pollfd fds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        const bool waitingForDigits = pending.find('\r') != std::string::npos;
+        if (poll(fds, 2, waitingForDigits ? 5 : 200) < 0 && errno != EINTR) return;
+        if (fds[1].revents) return;
+        if (fds[0].revents & POLLIN) {
+            char buffer[512];
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
+        }
+        // Hand over every request that is whole: a carriage return with its
+        // two checksum digits, or one whose digits did not come in time.
+        for (std::size_t cr; (cr = pending.find('\r')) != std::string::npos;) {
+            if (crSeenAt == Clock::time_point{}) crSeenAt = Clock::now();
+            const bool digitsHere = pending.size() >= cr + 3 && isUpperHex(pending[cr + 1]) && isUpperHex(pending[cr + 2]);
+            const bool cannotBeDigits = (pending.size() > cr + 1 && !isUpperHex(pending[cr + 1])) ||
+                                        (pending.size() > cr + 2 && !isUpperHex(pending[cr + 2]));
+            if (!digitsHere && !cannotBeDigits && Clock::now() - crSeenAt < ChecksumGrace) break;
+            const std::size_t end = digitsHere ? cr + 3 : cr + 1;
+            const std::string frame = pending.substr(0, end);
+            pending.erase(0, end);
+            crSeenAt = Clock::time_point{};
+            handleFrame(frame, digitsHere);
+        }
+    }
+}
+
+void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({frame, Clock::now()});
+        delay = delay_;
+    }
+    const std::string body = frame.substr(0, frame.find('\r') + 1);
+    if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body)) return;  // a meter ignores a garbled line
+    const Fault fault = takeFault();
+    if (fault == Fault::Silent) return;
+    ParsedRequest request = parseRequest(body.substr(0, body.size() - 1));
+    if (request.letter == 0) return;
+
+    std::string echoLetter(1, request.letter);
+    long echoNumber = request.number;
+    std::string value = answerFor(body.substr(0, body.size() - 1));
+    if (fault == Fault::WrongLetter) echoLetter = request.letter == 'S' ? "R" : "S";
+    if (fault == Fault::WrongRegister) ++echoNumber;
+    if (fault == Fault::Nan) value = "Nan";
+
+    std::string reply = echoLetter;
+    if (request.hasNumber) {
+        reply += " " + std::to_string(echoNumber);
+        if (fault != Fault::NoValue) reply += " " + value;
+    } else {
+        reply += value;
+    }
+    reply += "\r";
+    if (withChecksum) {
+        std::string digits = checksumOf(reply);
+        if (fault == Fault::BadChecksum) digits[1] = digits[1] == '0' ? '1' : '0';
+        if (fault == Fault::LowerCaseChecksum)
+            for (char& c : digits) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        reply += digits;
+    }
+    if (fault == Fault::TrailingGarbage) reply += "xx";
+
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (fault == Fault::SplitReply) {
+        send(reply.substr(0, reply.size() / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        send(reply.substr(reply.size() / 2));
+        return;
+    }
+    send(reply);
+}
+
+std::string MeterEmulator::answerFor(const std::string& body) {
+    const ParsedRequest request = parseRequest(body);
+    std::lock_guard lock(mutex_);
+    const double running = std::chrono::duration<double>(Clock::now() - started_).count();
+    if (!request.hasNumber) {
+        auto it = data_.answers.find(std::string(1, request.letter));
+        return it == data_.answers.end() ? std::string() : liveValue(it->second, running);
+    }
+    const std::string number = std::to_string(request.number);
+    if (request.letter == 'S') {
+        data_.answers["R " + number] = request.value;
+        return request.value;
+    }
+    auto it = data_.answers.find(std::string(1, request.letter) + " " + number);
+    return it == data_.answers.end() ? std::string("0") : liveValue(it->second, running);
+}
+
+void MeterEmulator::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}

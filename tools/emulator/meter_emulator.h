@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/emulator/meter_data.h"
+
+// A meter on a pseudo-terminal: answers the line protocol (letter, register,
+// value, carriage return, checksum digits) from a register map, keeps the
+// logs the reports read, and can be told to misbehave. Runs on a thread of its
+// own, so it answers while the program's thread waits.
+class MeterEmulator {
+public:
+    enum class Fault {
+        None,
+        Silent,            // no answer at all
+        BadChecksum,       // wrong checksum digits
+        LowerCaseChecksum, // right digits, lower case
+        WrongRegister,     // echoes the register number plus one
+        WrongLetter,       // echoes another letter
+        NoValue,           // "R 59" and nothing after the register
+        SplitReply,        // the reply in two writes, a short gap between
+        TrailingGarbage,   // characters after the checksum digits
+        Nan,               // the value "Nan"
+    };
+
+    struct Request {
+        std::string raw;  // as received, carriage return and checksum digits included
+        std::chrono::steady_clock::time_point at;
+    };
+
+    explicit MeterEmulator(MeterData data = MeterData::standard());
+    ~MeterEmulator();
+    MeterEmulator(const MeterEmulator&) = delete;
+    MeterEmulator& operator=(const MeterEmulator&) = delete;
+
+    // Opens the pseudo-terminal and starts answering; false with a reason.
+    bool start(std::string* error = nullptr);
+    void stop();
+    // The device a program opens, e.g. "/dev/pts/7".
+    std::string devicePath() const { return devicePath_; }
+
+    // The next `count` requests (-1: every one) meet this fault.
+    void setFault(Fault fault, int count = -1);
+    // Every answer waits this long first.
+    void setReplyDelay(std::chrono::milliseconds delay);
+
+    void setValue(const std::string& key, const std::string& value);  // key "R 22", "W 3", "T"
+    std::string value(const std::string& key) const;
+
+    std::vector<Request> requests() const;
+    void clearRequests();
+
+    // The line settings the program set on its end, e.g. "115200,n,8,1".
+    std::string lineSettings() const;
+
+private:
+    void run();
+    void handleFrame(const std::string& frame, bool withChecksum);
+    std::string answerFor(const std::string& request);
+    void send(const std::string& bytes);
+    Fault takeFault();
+
+    mutable std::mutex mutex_;
+    MeterData data_;
+    Fault fault_ = Fault::None;
+    int faultCount_ = 0;
+    std::chrono::milliseconds delay_{0};
+    std::vector<Request> requests_;
+    int master_ = -1;
+    int slave_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::string devicePath_;
+    std::chrono::steady_clock::time_point started_;
+    std::thread thread_;
+};
