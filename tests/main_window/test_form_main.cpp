@@ -122,11 +122,12 @@ TEST_F(MainWindowTest, ALongPauseGivesOneChartSampleAndTheNextDueTimeCountsFromN
     EXPECT_EQ(requestsStartingWith("R 12\r"), 1);
     EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], clock);
     // The due time that became now is met at the next tick; from there the period runs again.
+    const QDateTime sampledAt = clock;
     meter.clearRequests();
     tick(0.1);
     tick(1.0);
     EXPECT_EQ(requestsStartingWith("R 0\r"), 1);
-    EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], clock.addMSecs(-1000).addSecs(2));
+    EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], sampledAt.addSecs(2));
 }
 
 TEST_F(MainWindowTest, NothingIsReadWhilePollingIsOff) {
