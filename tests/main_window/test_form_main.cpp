@@ -2,6 +2,7 @@
 
 #include "app_version.h"
 #include "platform/program_exit.h"
+#include "main_window/access_codes.h"
 #include "main_window/report_gases.h"
 #include "platform/chart_control.h"
 #include "tests/main_window/main_window_fixture.h"
@@ -191,10 +192,11 @@ TEST_F(MainWindowTest, ExitLogsInReturnsToNormalRunningAndLogsOutEvenWithoutRepl
     form->Command_exit->click();
     ProgramExit::setHandler({});
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(requestsStartingWith("S 24 8517\r"), 4);
+    const std::string login = ("S 24 " + AccessCodes::ServiceAccessCode()).toStdString();
+    EXPECT_EQ(requestsStartingWith(login + "\r"), 4);
     EXPECT_EQ(requestsStartingWith("S 57 4\r"), 4);
     EXPECT_EQ(requestsStartingWith("S 24 ?\r"), 4);
     const auto requests = meter.requests();
-    EXPECT_EQ(requests.front().raw.rfind("S 24 8517", 0), 0u);
+    EXPECT_EQ(requests.front().raw.rfind(login, 0), 0u);
     EXPECT_EQ(requests.back().raw.rfind("S 24 ?", 0), 0u);
 }
