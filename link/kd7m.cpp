@@ -17,7 +17,7 @@ constexpr int RetryPauseMs = 10;
 constexpr long BusyGuardYields = 200000;
 // The yields of the busy guard block until an event comes, so the count alone
 // could stand still; the guard also ends after this much wall time.
-constexpr int BusyGuardMs = 3000;
+constexpr int BusyGuardMs = 2000;
 
 LinkControls& boundControls() {
     static LinkControls bound;

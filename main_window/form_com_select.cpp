@@ -70,6 +70,7 @@ void Form_com_select::Form_Load() {
     offerPort(KD7M::linkState().SelectedPort);
     const QString checksumOff = SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled, "0");
     Check_USB_checksum_disabled->setChecked(NumberText::leadingNumberValue(checksumOff) != 0);
+    loadDone_ = true;
 }
 
 void Form_com_select::offerPort(int port) {

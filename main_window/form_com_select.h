@@ -16,6 +16,8 @@ public:
     // Shows the dialog; the first time, its load (with the port search) runs first.
     void showAndLoad();
     void Form_Load();
+    // The load, with its port search, has run to its end.
+    bool loaded() const { return loadDone_; }
 
     QLabel* Label1;
     QComboBox* Combo_com_select;
@@ -35,4 +37,5 @@ private:
     bool openMainPort(int port);
 
     bool loaded_ = false;
+    bool loadDone_ = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/prompts.h"
+#include "tests/support/qt_printers.h"
 
 // Stands in for the person at the screen: answers prompts in the order the
 // test scripted them and fails the test on a prompt nobody expected. Installs

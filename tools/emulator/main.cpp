@@ -10,7 +10,22 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t statusRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+void onStatusSignal(int) { statusRequested = 1; }
+
+// What a watching script asks for with SIGUSR1: the line settings the program
+// set and the requests so far.
+void printStatus(const MeterEmulator& meter) {
+    std::printf("line: %s\n", meter.lineSettings().c_str());
+    std::printf("requests: %zu\n", meter.requests().size());
+    for (const auto& r : meter.requests()) {
+        std::string shown;
+        for (char c : r.raw) shown += c == '\r' ? std::string("\\r") : std::string(1, c);
+        std::printf("request: %s\n", shown.c_str());
+    }
+    std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +60,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!stopRequested) pause();
+    std::signal(SIGUSR1, onStatusSignal);
+    while (!stopRequested) {
+        pause();
+        if (statusRequested) {
+            statusRequested = 0;
+            printStatus(meter);
+        }
+    }
     meter.stop();
     if (!linkPath.empty()) unlink(linkPath.c_str());
     return 0;

@@ -254,6 +254,7 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     }
     if (fault == Fault::TrailingGarbage) reply += "xx";
 
+    if (fault == Fault::Late) delay = LateReplyDelay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     if (fault == Fault::SplitReply) {
         send(reply.substr(0, reply.size() / 2));

@@ -26,12 +26,15 @@ public:
         SplitReply,        // the reply in two writes, a short gap between
         TrailingGarbage,   // characters after the checksum digits
         Nan,               // the value "Nan"
+        Late,              // answers after LateReplyDelay, past the program's time-out
     };
 
     struct Request {
         std::string raw;  // as received, carriage return and checksum digits included
         std::chrono::steady_clock::time_point at;
     };
+
+    static constexpr std::chrono::milliseconds LateReplyDelay{150};
 
     explicit MeterEmulator(MeterData data = MeterData::standard());
     ~MeterEmulator();

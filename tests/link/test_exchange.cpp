@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "link/comm_trace.h"
+#include "link/kd7m.h"
+#include "link/timer_wait.h"
+#include "tests/support/meter_link_fixture.h"
+
+namespace {
+
+using Fault = MeterEmulator::Fault;
+
+class ExchangeTest : public MeterLinkTest {
+protected:
+    // The trace lines so far, without their stamps.
+    QStringList traceBodies() {
+        QStringList lines;
+        for (int i = 0; i < link().CommTraceIndex; ++i) lines << link().CommTrace[i].mid(19);
+        return lines;
+    }
+};
+
+TEST(Checksum, IsTheXorOfEverythingUpToTheFirstCarriageReturn) {
+    EXPECT_EQ(KD7M::ComputeChecksum("R 059\r"), "43");
+    EXPECT_EQ(KD7M::ComputeChecksum("R 059\rXYZ"), "43");
+    EXPECT_EQ(KD7M::ComputeChecksum("R 059"), "4E");  // no carriage return: the whole text
+    EXPECT_EQ(KD7M::ComputeChecksum(""), "00");
+}
+
+TEST(Checksum, ReplyTestIsExactAndUpperCase) {
+    struct Case {
+        const char* reply;
+        bool valid;
+    } cases[] = {
+        {"R 22 0\r6F", true},   {"R 22 0\r6f", false}, {"R 22 0\r6E", false},
+        {"R 22 0\r6Fxx", false}, {"\r0D", false},       {"R 0\r4F", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const QString reply = QString::fromLatin1(c.reply);
+        EXPECT_EQ(KD7M::IsReplyChecksumValid(reply), c.valid);
+    }
+}
+
+TEST_F(ExchangeTest, ReadIsFramedWithChecksumAndReplyIsCutAtCarriageReturn) {
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 059\r", reply));
+    EXPECT_EQ(reply, "R 59 1");
+    ASSERT_EQ(received(), std::vector<std::string>{"R 059\r43"});
+    EXPECT_TRUE(link().LastReply.startsWith("R 59 1\r"));
+    EXPECT_FALSE(link().CommandBusy);
+    EXPECT_EQ(link().CommErrorCount, 0);
+}
+
+TEST_F(ExchangeTest, RequestsOfTheWrongShapeAreNeverWritten) {
+    const QString refused[] = {
+        "T\r",                          // no blank at position 2
+        "R 0590\r",                     // register field ends after position 6
+        "R 701\r",                      // register above 700
+        "S 22 " + QString(26, 'x'),     // 31 characters
+        "R 22\rS 24 x\r",               // a second request after the first carriage return
+        "S 29 1\n\r",                   // a line feed
+        "S 29 1\x1b\r",                 // another control character
+    };
+    for (const QString& request : refused) {
+        SCOPED_TRACE(request.toStdString());
+        QString reply = "stale";
+        EXPECT_FALSE(KD7M::SendCommand(request, reply));
+        EXPECT_EQ(reply, "");
+    }
+    EXPECT_TRUE(received().empty());
+    EXPECT_EQ(link().CommErrorCount, 0);
+}
+
+TEST_F(ExchangeTest, EchoMustNameTheRequestsLetterAndRegister) {
+    struct Case {
+        Fault fault;
+        const char* why;
+    } cases[] = {
+        {Fault::WrongRegister, "names another register"},
+        {Fault::WrongLetter, "names another letter"},
+        {Fault::NoValue, "has no value field"},
+        {Fault::LowerCaseChecksum, "has lower-case checksum digits"},
+        {Fault::BadChecksum, "has a wrong checksum"},
+        {Fault::TrailingGarbage, "has characters after the checksum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        meter.clearRequests();
+        meter.setFault(c.fault);
+        QString reply;
+        // The reply's checksum digits, 6F, hold a letter that can be lower case.
+        EXPECT_FALSE(KD7M::SendCommand("R 022\r", reply));
+        EXPECT_EQ(reply, "");
+        EXPECT_EQ(received().size(), 4u) << "four attempts";
+    }
+}
+
+TEST_F(ExchangeTest, OneBadReplyIsMendedByTheNextAttempt) {
+    meter.setFault(Fault::WrongRegister, 1);
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 022\r", reply));
+    EXPECT_EQ(reply, "R 22 0");  // the padded request takes the unpadded echo
+    EXPECT_EQ(received().size(), 2u);
+}
+
+TEST_F(ExchangeTest, SplitReplyIsCollectedAcrossReceiveEvents) {
+    meter.setFault(Fault::SplitReply);
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 23\r", reply));
+    EXPECT_EQ(reply, "R 23 Q32x V6.10");
+    EXPECT_EQ(received().size(), 1u);
+}
+
+TEST_F(ExchangeTest, SilentMeterCostsFourAttemptsAndFourCountedErrors) {
+    meter.setFault(Fault::Silent);
+    QString reply = "stale";
+    EXPECT_FALSE(KD7M::SendCommand("R 0\r", reply));
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(received().size(), 4u);
+    EXPECT_EQ(link().CommErrorCount, 4);
+    EXPECT_EQ(mainWindow->Text_comm_error->text(), "4: No Response Detected");
+    EXPECT_EQ(traceBodies().filter("Err Response Detected, rx=").size(), 4);
+}
+
+TEST_F(ExchangeTest, LateReplyIsDroppedAtTheNextSend) {
+    meter.setFault(Fault::Late, 1);
+    QString reply = "untouched";
+    KD7M::TransmitCommand("R 22\r");
+    EXPECT_FALSE(KD7M::WaitForReply(reply));
+    EXPECT_EQ(reply, "untouched");  // a failed wait leaves the caller's buffer alone
+    Timer_wait::WaitMs(150);        // the late reply has come by now
+    ASSERT_TRUE(KD7M::SendCommand("R 23\r", reply));
+    EXPECT_EQ(reply, "R 23 Q32x V6.10");
+    EXPECT_EQ(received().size(), 2u);
+    EXPECT_EQ(link().CommErrorCount, 1);
+}
+
+TEST_F(ExchangeTest, LateReplyArrivingDuringTheNextWaitFailsThatEchoAndIsRetried) {
+    meter.setFault(Fault::Late, 1);
+    QString reply;
+    KD7M::TransmitCommand("R 22\r");
+    EXPECT_FALSE(KD7M::WaitForReply(reply));
+    ASSERT_TRUE(KD7M::SendCommand("R 23\r", reply));
+    EXPECT_EQ(reply, "R 23 Q32x V6.10");
+    EXPECT_GE(received().size(), 3u) << "the first attempt met the late reply for register 22";
+}
+
+TEST_F(ExchangeTest, WithoutChecksumNoDigitsAreSentAndNoRequestIsTraced) {
+    link().ChecksumDisabled = true;
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 059\r", reply));
+    EXPECT_EQ(reply, "R 59 1");
+    EXPECT_EQ(received(), std::vector<std::string>{"R 059\r"});
+    const QStringList trace = traceBodies();
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace[0].startsWith("Response: R 59 1\r"));
+}
+
+TEST_F(ExchangeTest, TraceHasRequestAndResponseLines) {
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 059\r", reply));
+    EXPECT_EQ(traceBodies(), QStringList({"Request:  R 059\r43", "Response: R 59 1\r62"}));
+}
+
+TEST_F(ExchangeTest, AClosedPortIsOpenedBeforeTheWrite) {
+    mainWindow->MSComm1.setPortOpen(false);
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 059\r", reply));
+    EXPECT_TRUE(mainWindow->MSComm1.portOpen());
+}
+
+TEST_F(ExchangeTest, AnExchangeStartedDuringAnotherWaitsForItsTurn) {
+    meter.setReplyDelay(std::chrono::milliseconds(40));
+    QString second;
+    bool secondResult = false;
+    QTimer::singleShot(10, [&] { secondResult = KD7M::SendCommand("R 23\r", second); });
+    QString first;
+    ASSERT_TRUE(KD7M::SendCommand("R 22\r", first));
+    EXPECT_EQ(first, "R 22 0");
+    // The nested exchange waited for the busy flag until its guard gave up,
+    // then went ahead and spoilt the first one's attempt, which tried again.
+    EXPECT_TRUE(secondResult);
+    EXPECT_EQ(second, "R 23 Q32x V6.10");
+    EXPECT_EQ(received(), (std::vector<std::string>{"R 22\r7F", "R 23\r7E", "R 22\r7F"}));
+}
+
+TEST_F(ExchangeTest, BusyGuardGivesUpOnAFlagNobodyClears) {
+    link().CommandBusy = true;  // an exchange that never ends
+    QString reply;
+    EXPECT_TRUE(KD7M::SendCommand("R 22\r", reply));
+    EXPECT_EQ(reply, "R 22 0");
+    EXPECT_FALSE(link().CommandBusy);
+}
+
+TEST_F(ExchangeTest, WritePausesAfterTheExchange) {
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommandAndPause("S 029 0.5\r", reply));
+    EXPECT_EQ(reply, "S 29 0.5");
+    EXPECT_EQ(meter.value("R 29"), "0.5");
+}
+
+TEST(TrimAtCR, CutsBeforeTheFirstCarriageReturn) {
+    QString a = "R 22 0\r4F", b = "no return", c = "\rX";
+    Timer_wait::TrimAtCR(a);
+    Timer_wait::TrimAtCR(b);
+    Timer_wait::TrimAtCR(c);
+    EXPECT_EQ(a, "R 22 0");
+    EXPECT_EQ(b, "no return");
+    EXPECT_EQ(c, "");
+}
+
+}  // namespace
