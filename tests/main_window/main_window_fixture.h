@@ -49,7 +49,7 @@ protected:
         QTimer pressOk;
         QObject::connect(&pressOk, &QTimer::timeout, [this] {
             Form_com_select& dialog = form->comSelect();
-            if (dialog.isVisible() && dialog.Combo_com_select->currentIndex() == 1) dialog.Command_OK_Click();
+            if (dialog.isVisible() && dialog.loaded()) dialog.Command_OK_Click();
         });
         pressOk.start(20);
         form->Form_Load();
