@@ -275,7 +275,11 @@ void Form_main::Form_Activate() {
 }
 
 bool Form_main::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    // Without a window manager a window may never be activated; its first showing counts as one.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !shownOnce_)) {
+        shownOnce_ = true;
+        Form_Activate();
+    }
     return QWidget::event(e);
 }
 

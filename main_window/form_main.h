@@ -120,4 +120,5 @@ private:
 
     Form_com_select* comSelect_ = nullptr;
     bool ticking_ = false;
+    bool shownOnce_ = false;
 };
