@@ -15,7 +15,19 @@ std::function<QDateTime()>& traceClock() {
     return clock;
 }
 
-QDateTime now() { return traceClock() ? traceClock()() : QDateTime::currentDateTime(); }
+// The stamp changes once a second; working out the local time costs more
+// than the rest of an exchange, so the text is made once per second.
+QString stamp() {
+    if (traceClock()) return traceClock()().toString(QStringLiteral("dd/MM/yy hh:mm:ss "));
+    static qint64 stampedSecond = -1;
+    static QString text;
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != stampedSecond) {
+        stampedSecond = second;
+        text = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("dd/MM/yy hh:mm:ss "));
+    }
+    return text;
+}
 
 bool addressesSecretRegister(const QString& frame, qsizetype registerEnd) {
     const double reg = NumberText::leadingNumberValue(QStringView(frame).mid(2, registerEnd - 2));
@@ -46,7 +58,7 @@ void AddCommTrace(const QString& text) {
         }
     }
     LinkState& link = KD7M::linkState();
-    link.CommTrace[link.CommTraceIndex] = now().toString(QStringLiteral("dd/MM/yy hh:mm:ss ")) + " " + body;
+    link.CommTrace[link.CommTraceIndex] = stamp() + " " + body;
     if (++link.CommTraceIndex > LinkState::TraceLines - 1) link.CommTraceIndex = 0;
 }
 

@@ -46,7 +46,10 @@ Answer answerOf(int button) {
 class DialogResponder : public Responder {
 public:
     Answer message(const Message& m) override {
-        QMessageBox box(boxIcon(m.icon), titleOrProgram(m.title), m.text, standardButtons(m.buttons),
+        // Texts break their lines with a carriage return, which a box shows as nothing.
+        QString text = m.text;
+        text.replace("\r\n", "\n").replace('\r', '\n');
+        QMessageBox box(boxIcon(m.icon), titleOrProgram(m.title), text, standardButtons(m.buttons),
                         QApplication::activeWindow());
         return answerOf(box.exec());
     }

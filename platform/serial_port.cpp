@@ -1,5 +1,7 @@
 #include "platform/serial_port.h"
 
+#include <unistd.h>
+
 #include <QSerialPortInfo>
 #include <algorithm>
 
@@ -123,9 +125,17 @@ bool SerialPort::portOpen() const { return port_.isOpen(); }
 
 bool SerialPort::output(const QByteArray& bytes) {
     if (!port_.isOpen()) return fail(Error::PortNotOpen, QStringLiteral("Port is not open"));
-    if (port_.write(bytes) != bytes.size()) return fail(Error::WriteFailed, port_.errorString());
-    // The bytes go out now rather than at the next event-loop pass, so that
-    // the reply time-out, armed before the write, measures the meter alone.
+    // A request is a few dozen bytes: written straight to the device it goes
+    // out now, and the event loop has no write notification to serve. What the
+    // device does not take at once goes through the port's own buffer.
+    qsizetype done = 0;
+    if (port_.bytesToWrite() == 0) {
+        const ssize_t n = ::write(static_cast<int>(port_.handle()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (n > 0) done = n;
+    }
+    if (done == bytes.size()) return true;
+    const QByteArray rest = bytes.mid(done);
+    if (port_.write(rest) != rest.size()) return fail(Error::WriteFailed, port_.errorString());
     port_.flush();
     return true;
 }

@@ -1,0 +1,119 @@
+// The checked exchange against a plain round trip of the same bytes over the
+// same pseudo-terminal and emulator, and the CPU the program's thread spends
+// while it waits for replies.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/kd7m.h"
+#include "link/link_state.h"
+#include "main_window/form_main.h"
+#include "tests/support/temp_settings.h"
+#include "tools/emulator/meter_emulator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Writes the framed probe and blocks until the whole reply is back.
+double plainRoundTrips(const std::string& device, int count) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    cfsetspeed(&raw, B115200);
+    tcsetattr(fd, TCSANOW, &raw);
+    const char request[] = "R 059\r43";
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (write(fd, request, sizeof request - 1) != sizeof request - 1) break;
+        std::string reply;
+        while (reply.find('\r') == std::string::npos || reply.size() < reply.find('\r') + 3) {
+            char buffer[64];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    const double elapsed = secondsSince(start);
+    close(fd);
+    return elapsed / count;
+}
+
+double checkedExchanges(Form_main& window, int count) {
+    window.MSComm1.setSettings("115200,n,8,1");
+    window.MSComm1.setCommPort(1);
+    window.MSComm1.setPortOpen(true);
+    QString reply;
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) KD7M::SendCommand("R 059\r", reply);
+    const double elapsed = secondsSince(start);
+    window.MSComm1.setPortOpen(false);
+    return elapsed / count;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TempSettings settings;
+    MeterEmulator meter;
+    if (!meter.start()) return 1;
+    settings.mapPort(1, QString::fromStdString(meter.devicePath()));
+    Form_main window;
+
+    // Rounds alternate between the two, and the medians are compared, so that
+    // other load on the machine falls on both alike.
+    const int rounds = 7, exchanges = 200;
+    std::vector<double> plainTimes, checkedTimes;
+    for (int round = 0; round < rounds; ++round) {
+        plainTimes.push_back(plainRoundTrips(meter.devicePath(), exchanges));
+        checkedTimes.push_back(checkedExchanges(window, exchanges));
+    }
+    const double plain = median(plainTimes);
+    const double checked = median(checkedTimes);
+    std::printf("median of %d rounds of %d exchanges\n", rounds, exchanges);
+    std::printf("plain pseudo-terminal round trip   %8.1f us\n", plain * 1e6);
+    std::printf("checked exchange                   %8.1f us\n", checked * 1e6);
+    std::printf("ratio checked / plain              %8.2f   (goal: at most 1.5)\n", checked / plain);
+
+    // Waiting: a meter that takes 60 ms to answer keeps the program waiting
+    // most of the time; the thread's CPU over that span is the cost of waiting.
+    meter.setReplyDelay(std::chrono::milliseconds(60));
+    window.MSComm1.setPortOpen(true);
+    const int slowExchanges = 50;
+    const double cpuBefore = threadCpuSeconds();
+    const auto start = Clock::now();
+    QString reply;
+    for (int i = 0; i < slowExchanges; ++i) KD7M::SendCommand("R 059\r", reply);
+    const double wall = secondsSince(start);
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    std::printf("waiting for slow replies: %.2f s wall, %.4f s CPU = %.2f %% of one core   (goal: under 2 %%)\n", wall,
+                cpu, 100.0 * cpu / wall);
+    std::printf("errors counted: %d\n", KD7M::linkState().CommErrorCount);
+    return 0;
+}

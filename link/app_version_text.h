@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace Globals {
+
+// The program's title, " Version " and the version as major "." minor with the
+// revision right behind the minor: version 3.1.0 gives "... Version 3.10".
+QString GetAppVersionText();
+
+}  // namespace Globals

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Numbers as a person sees them, with number patterns and the regional
+// decimal separator (QLocale()), and the plain signed text the meter takes.
+//
+// A pattern is built from "0" (a digit always shown), "#" (a digit shown only
+// when significant) and "." (the decimal point, shown also when no digit
+// follows it): "0.##" shows 2 as "2." and 0 as "0."; "00" shows at least two
+// digits. Any other character of a pattern stands as it is. The empty pattern
+// gives the general form.
+//
+// Rounding: the value is first taken to 15 significant digits (as the general
+// form shows it), then rounded at the pattern's last digit with halves away
+// from zero (0.125 with "0.##" gives "0.13"). A value that rounds to zero shows
+// no minus sign.
+namespace NumberFormat {
+
+QString format(double value, QStringView pattern);
+
+// The general form: up to 15 significant digits, no trailing zeros, "E"
+// notation from 1E+15 up and below 0.0001 ("1E+15", "1E-05").
+QString generalText(double value);
+
+// The plain text a request carries: "." whatever the regional settings, a
+// blank in place of the sign when not negative, no "0" before the point below
+// 1, up to 15 significant digits (" 2.5", "-.5", " 0").
+QString signedNumberText(double value);
+
+// A text that, apart from blanks around it, spells one number as a whole: a
+// sign, digits with one decimal point ("." or the regional separator) and an
+// exponent with digits.
+bool isNumericText(QStringView text);
+
+// The leading-number value of a text a person typed or the program showed:
+// reads the regional decimal separator as well as ".". Every numeric text has
+// one.
+double shownNumberValue(QStringView text);
+
+}  // namespace NumberFormat
+
+namespace Timer_wait {
+
+// The pattern for a value by its magnitude, thresholds inclusive; the empty
+// pattern (general form) for negative values and values between 0 and 0.1.
+QString FormatForMagnitude(double value);
+
+}  // namespace Timer_wait
+
+namespace Globals {
+
+// The value formatted with a pattern chosen by its magnitude, thresholds
+// exclusive: more decimals the smaller the value. Rounds as every pattern
+// does, halves away from zero.
+QString FormatAdaptive(double value);
+
+}  // namespace Globals

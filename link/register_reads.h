@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace Timer_wait {
+
+// What a read that got no reply or no value gives; the charts skip it.
+inline constexpr double NoValueNumber = -1000000000.0;
+
+// The register's value: the leading-number value of the text after the
+// reply's second blank, or NoValueNumber.
+double ReadRegisterValue(int reg);
+
+// The register's reply as display text: "%s" registers as the reply gives
+// them (with the leading blank), others with the display item's pattern and
+// unit. "no_resp/" without a reply, "????" without a value, "NaN" for a value
+// the meter spells "Nan" (counted as a comm error).
+QString ReadRegisterText(int reg, int item);
+
+// ReadRegisterText's number, unit dropped, formatted by its magnitude (the
+// patterns round halves away from zero); a failed read gives "0.00000".
+QString ReadRegisterAutoFormat(int reg, int item);
+
+}  // namespace Timer_wait
