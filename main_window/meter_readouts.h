@@ -14,7 +14,7 @@ QString temperatureText();
 QString totalText();
 QString elapsedTimeText();
 
-// One register as a number; StripChart::NoValue without reply or value.
+// One register as a number; -1000000000 without reply or value.
 double value(int registerNumber);
 
 // Builds the shared tables once at start-up.

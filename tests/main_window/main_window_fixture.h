@@ -9,6 +9,8 @@
 
 #include "link/globals_state.h"
 #include "link/link_state.h"
+#include "link/meter_units.h"
+#include "link/startup_tables.h"
 #include "main_window/access_gate.h"
 #include "main_window/form_com_select.h"
 #include "main_window/form_main.h"
@@ -27,6 +29,8 @@ protected:
         KD7M::resetLinkState();
         Globals::resetFlags();
         MainCharts::resetState();
+        Globals::resetTables();
+        Timer_wait::resetUnits();
         AccessGate::LoginAccessLevel() = 0;
         std::string error;
         ASSERT_TRUE(meter.start(&error)) << error;

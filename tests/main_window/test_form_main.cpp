@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLocale>
 
 #include "app_version.h"
 #include "platform/program_exit.h"
@@ -13,10 +14,11 @@ TEST_F(MainWindowTest, ReadOutsShowTheValuesWithTheirUnits) {
     meter.setValue("R 38", "1");  // Deg C
     load();
     tick(0.6);
-    EXPECT_EQ(form->txtFlow->text(), "125.43 NM3/Hr");
-    EXPECT_EQ(form->txtTemperature->text(), "71.62 Deg C");
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(form->txtFlow->text(), "125" + point + "43 NM3/Hr");
+    EXPECT_EQ(form->txtTemperature->text(), "71" + point + "6 Deg C");  // through the item's one-decimal format
     EXPECT_EQ(form->txtTotal->text(), "15235 NM3");
-    EXPECT_EQ(form->txtElapsedTime->text(), "812.3  Hr");
+    EXPECT_EQ(form->txtElapsedTime->text(), "812" + point + "3  Hr");
     EXPECT_EQ(form->lblAlarms[0]->text(), "No alarms");
 }
 
