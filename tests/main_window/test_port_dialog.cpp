@@ -64,7 +64,10 @@ TEST_F(PortDialogTest, MeterOnStoredPortIsOfferedAndOkOpensIt) {
         QTest::mouseClick(dialog().Command_OK, Qt::LeftButton);
     });
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_EQ(meter.requests().size(), 1u) << "found with the first probe";
+    // The main window's start-up reads follow the probe.
+    ASSERT_FALSE(meter.requests().empty());
+    EXPECT_EQ(meter.requests().front().raw, "R 059\r43");
+    EXPECT_EQ(meter.requests().at(1).raw.rfind("R 132", 0), 0u) << "found with the first probe";
     EXPECT_TRUE(mainWindow->MSComm1.portOpen());
     EXPECT_EQ(mainWindow->MSComm1.settings(), "115200,n,8,1");
     EXPECT_EQ(meter.lineSettings(), "115200,n,8,1");

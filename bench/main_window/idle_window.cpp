@@ -1,0 +1,11 @@
+// The baseline: a Qt program that only shows an empty window.
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    return app.exec();
+}

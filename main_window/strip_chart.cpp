@@ -1,0 +1,189 @@
+#include "main_window/strip_chart.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+
+#include "main_window/main_chart_state.h"
+#include "platform/chart_control.h"
+
+namespace StripChart {
+namespace {
+
+struct QuantityInfo {
+    int registerNumber;
+    const char* title;
+};
+
+constexpr std::array<QuantityInfo, 3> Quantities{{
+    {0, "FLOW"},
+    {20, "TOTAL"},
+    {12, "TEMPERATURE"},
+}};
+
+// The number pattern "#.0": one decimal, no zero before the point.
+QString oneDecimalNoLeadingZero(double value) {
+    QString text = QLocale().toString(value, 'f', 1);
+    const QString zeroPoint = QStringLiteral("0") + QLocale().decimalPoint();
+    if (text.startsWith(zeroPoint)) text.remove(0, 1);
+    if (text.startsWith(QStringLiteral("-") + zeroPoint)) text.remove(1, 1);
+    return text;
+}
+
+QString numberText(double value) { return QString::number(value, 'g', 17); }
+
+double rowValue(ChartControl& chart, int row) {
+    chart.setRow(row);
+    return chart.data().toDouble();
+}
+
+void writeRow(ChartControl& chart, int row, double value) {
+    chart.setRow(row);
+    chart.setData(numberText(value));
+}
+
+struct Tracker {
+    double lowest = 1000000.0;
+    double highest = -1000000.0;
+    void take(double value) {
+        if (value < lowest) lowest = value;
+        if (value > highest) highest = value;
+    }
+};
+
+void fill(ChartControl& chart, int points, double value, Tracker& tracker) {
+    if (chart.rowCount() < points) chart.setRowCount(points);
+    for (int row = 1; row <= points; ++row) writeRow(chart, row, value);
+    tracker.take(value);
+}
+
+void roll(ChartControl& chart, int points, double value, Tracker& tracker) {
+    if (chart.rowCount() < points) {
+        chart.setRowCount(points);
+        chart.setRow(chart.rowCount());
+    }
+    const int count = chart.rowCount();
+    if (chart.row() == points) {
+        for (int row = 1; row <= count - 1; ++row) {
+            const double moved = rowValue(chart, row + 1);
+            writeRow(chart, row, moved);
+            tracker.take(moved);
+        }
+        writeRow(chart, count, value);
+        tracker.take(value);
+    } else {
+        writeRow(chart, count, value);
+        tracker.take(rowValue(chart, count));
+    }
+}
+
+void applyRange(ChartControl& chart, int i, const Tracker& tracker) {
+    MainChartState& s = MainCharts::state();
+    const ChartSettings& settings = s.MainChartSettings[i];
+    switch (settings.ScaleMode) {
+        case ScalePercent: {
+            double halfSpan = settings.MarginPercent * s.MainChartCentre[i] / 200.0;
+            if (halfSpan == 0.0) halfSpan = 1.0;
+            s.MainChartAxisMin[i] = s.MainChartCentre[i] - halfSpan;
+            s.MainChartAxisMax[i] = s.MainChartCentre[i] + halfSpan;
+            break;
+        }
+        case ScaleManual:
+            s.MainChartAxisMin[i] = settings.ManualMin;
+            s.MainChartAxisMax[i] = settings.ManualMax;
+            break;
+        default:
+            s.MainChartAxisMin[i] = tracker.lowest;
+            s.MainChartAxisMax[i] = tracker.highest;
+            break;
+    }
+    chart.setYAxisAutoScale(false);
+    chart.setYAxisMinimum(s.MainChartAxisMin[i]);
+    chart.setYAxisMaximum(s.MainChartAxisMax[i]);
+}
+
+}  // namespace
+
+int registerFor(int quantity) {
+    if (quantity < 0 || quantity >= int(Quantities.size())) return -1;
+    return Quantities[quantity].registerNumber;
+}
+
+QString titleFor(int quantity) {
+    if (quantity < 0 || quantity >= int(Quantities.size())) return {};
+    return QString::fromLatin1(Quantities[quantity].title);
+}
+
+QString spanCaption(const ChartSettings& settings) {
+    return QStringLiteral("TIME ( ") + oneDecimalNoLeadingZero(settings.PointCount * settings.PeriodSeconds) +
+           QStringLiteral(" secs )");
+}
+
+ChartSettings readSettings(int i, int defaultQuantity) {
+    namespace K = ChartSettingsKeys;
+    ChartSettings s;
+    s.PointCount = ChartSettings::toShort(ChartSettings::read(K::NumPoints, i, K::DefaultNumPoints));
+    s.PeriodSeconds =
+        ChartSettings::toDouble(ChartSettings::read(K::ChartSampleTime, i, K::DefaultChartSampleTime));
+    s.MarginPercent = ChartSettings::toSingle(ChartSettings::read(K::VerticalMargin, i, K::DefaultVerticalMargin));
+    s.ScaleMode =
+        ChartSettings::toShort(ChartSettings::read(K::VerticalMarginFixed, i, K::DefaultVerticalMarginFixed));
+    s.ManualMin = ChartSettings::toSingle(ChartSettings::read(K::ChartMin, i, K::DefaultChartMin));
+    s.ManualMax = ChartSettings::toSingle(ChartSettings::read(K::ChartMax, i, K::DefaultChartMax));
+    s.PlotQuantity = ChartSettings::toShort(ChartSettings::read(K::DataType, i, QString::number(defaultQuantity)));
+    return s;
+}
+
+void empty(ChartControl& chart) {
+    chart.setRow(1);
+    chart.setRowCount(1);
+    chart.setRowCount(0);
+    chart.refresh();
+    chart.setRowCount(1);
+    chart.setRow(1);
+}
+
+bool isEmpty(const ChartControl& chart) { return chart.row() == 1 && chart.rowCount() == 1; }
+
+void setUp(ChartControl& chart, const ChartSettings& settings) {
+    empty(chart);
+    chart.setYAxisAutoScale(false);
+    chart.setXAxisTitle(spanCaption(settings));
+    chart.setXAxisTitleVisible(true);
+    const QString title = titleFor(settings.PlotQuantity);
+    if (!title.isEmpty()) chart.setTitleText(title);
+}
+
+bool addSample(ChartControl& chart, int i, double value) {
+    if (value <= NoValue || std::isnan(value)) return false;
+    MainChartState& s = MainCharts::state();
+    const int points = s.MainChartSettings[i].PointCount;
+    Tracker tracker;
+    if (isEmpty(chart)) {
+        fill(chart, points, value, tracker);
+        s.MainChartCentre[i] = value;
+    } else {
+        roll(chart, points, value, tracker);
+    }
+    applyRange(chart, i, tracker);
+    return true;
+}
+
+QDateTime addSeconds(const QDateTime& time, double seconds) {
+    return time.addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+}
+
+bool takeChartDue(QDateTime& next, double periodSeconds, const QDateTime& now) {
+    if (!(now > next)) return false;
+    next = addSeconds(next, periodSeconds);
+    if (!(next > now)) next = now;
+    return true;
+}
+
+bool takeReadoutDue(QDateTime& next, double periodSeconds, const QDateTime& now) {
+    if (!(now > next)) return false;
+    next = addSeconds(next, periodSeconds);
+    return true;
+}
+
+}  // namespace StripChart

@@ -1,0 +1,133 @@
+#include "platform/chart_control.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPointF>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    series_ = new QLineSeries;
+    chart_->addSeries(series_);
+    xAxis_ = new QValueAxis;
+    yAxis_ = new QValueAxis;
+    xAxis_->setLabelFormat("%d");
+    chart_->addAxis(xAxis_, Qt::AlignBottom);
+    chart_->addAxis(yAxis_, Qt::AlignLeft);
+    series_->attachAxis(xAxis_);
+    series_->attachAxis(yAxis_);
+
+    view_ = new QChartView(chart_, this);
+    view_->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    redraw();
+}
+
+ChartControl::~ChartControl() = default;
+
+void ChartControl::setRowCount(int count) {
+    values_.resize(std::max(count, 0), 0.0);
+    scheduleRedraw();
+}
+
+void ChartControl::setRow(int row) { row_ = row; }
+
+QString ChartControl::data() const {
+    if (row_ < 1 || row_ > rowCount()) return QStringLiteral("0");
+    return QString::number(values_[row_ - 1], 'g', 17);
+}
+
+void ChartControl::setData(const QString& value) {
+    if (row_ < 1 || row_ > rowCount()) return;
+    values_[row_ - 1] = value.trimmed().toDouble();
+    scheduleRedraw();
+}
+
+void ChartControl::refresh() { redraw(); }
+
+void ChartControl::setTitleText(const QString& text) {
+    title_ = text;
+    chart_->setTitle(text);
+}
+
+void ChartControl::setXAxisTitle(const QString& text) {
+    xTitle_ = text;
+    xAxis_->setTitleText(text);
+}
+
+void ChartControl::setXAxisTitleVisible(bool visible) {
+    xTitleVisible_ = visible;
+    xAxis_->setTitleVisible(visible);
+}
+
+void ChartControl::setYAxisAutoScale(bool automatic) {
+    yAuto_ = automatic;
+    scheduleRedraw();
+}
+
+void ChartControl::setYAxisMinimum(double minimum) {
+    yMin_ = minimum;
+    scheduleRedraw();
+}
+
+void ChartControl::setYAxisMaximum(double maximum) {
+    yMax_ = maximum;
+    scheduleRedraw();
+}
+
+namespace {
+
+struct Range {
+    double low;
+    double high;
+};
+
+// A flat or reversed range would leave the axis without a scale.
+Range drawable(double a, double b) {
+    Range r{std::min(a, b), std::max(a, b)};
+    if (r.low == r.high) {
+        r.low -= 1.0;
+        r.high += 1.0;
+    }
+    return r;
+}
+
+}  // namespace
+
+double ChartControl::shownYMinimum() const { return yAxis_->min(); }
+double ChartControl::shownYMaximum() const { return yAxis_->max(); }
+
+void ChartControl::scheduleRedraw() {
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, &ChartControl::redraw);
+}
+
+void ChartControl::redraw() {
+    redrawPending_ = false;
+    QList<QPointF> points;
+    points.reserve(values_.size());
+    for (int i = 0; i < values_.size(); ++i) points.append(QPointF(i + 1, values_[i]));
+    series_->replace(points);
+
+    xAxis_->setRange(1, std::max(rowCount(), 2));
+    Range y{yMin_, yMax_};
+    if (yAuto_) {
+        if (values_.isEmpty()) {
+            y = {0.0, 1.0};
+        } else {
+            const auto [lo, hi] = std::minmax_element(values_.cbegin(), values_.cend());
+            y = {*lo, *hi};
+        }
+    }
+    const Range shown = drawable(y.low, y.high);
+    yAxis_->setRange(shown.low, shown.high);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "link/globals_state.h"
+#include "link/link_state.h"
+#include "link/meter_units.h"
+#include "link/startup_tables.h"
+#include "main_window/access_gate.h"
+#include "main_window/form_com_select.h"
+#include "main_window/form_main.h"
+#include "main_window/main_chart_state.h"
+#include "platform/settings_store.h"
+#include "tests/support/temp_settings.h"
+#include "tools/emulator/meter_emulator.h"
+
+// The main window against the emulated meter on port 1, started as the
+// program starts it: the port dialog finds the meter and its OK is pressed.
+// The polling timer is then stopped so that the test ticks the loop itself on
+// a clock of its own.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KD7M::resetLinkState();
+        Globals::resetFlags();
+        MainCharts::resetState();
+        Globals::resetTables();
+        Timer_wait::resetUnits();
+        AccessGate::LoginAccessLevel() = 0;
+        std::string error;
+        ASSERT_TRUE(meter.start(&error)) << error;
+        settings.mapPort(1, QString::fromStdString(meter.devicePath()));
+        SettingsStore::set("Comm Settings", "USBPort", "1");
+        // Values that hold still, so that texts can be compared.
+        for (auto [key, value] : {std::pair{"R 0", "125.43"}, {"R 12", "71.62"}, {"R 20", "15234.8"},
+                                  {"R 21", "812.3"}, {"R 106", "0"}})
+            meter.setValue(key, value);
+    }
+
+    void TearDown() override {
+        form.reset();
+        meter.stop();
+    }
+
+    void load() {
+        form = std::make_unique<Form_main>();
+        form->now = [this] { return clock; };
+        QTimer pressOk;
+        QObject::connect(&pressOk, &QTimer::timeout, [this] {
+            Form_com_select& dialog = form->comSelect();
+            if (dialog.isVisible() && dialog.loaded()) dialog.Command_OK_Click();
+        });
+        pressOk.start(20);
+        form->Form_Load();
+        form->tmrCharts.stop();
+        meter.clearRequests();
+    }
+
+    // Moves the clock on and runs one tick of the polling loop.
+    void tick(double seconds) {
+        clock = clock.addMSecs(qint64(seconds * 1000));
+        form->tmrCharts_Timer();
+    }
+
+    int requestsStartingWith(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& r : meter.requests()) n += r.raw.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    TempSettings settings;
+    MeterEmulator meter;
+    std::unique_ptr<Form_main> form;
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+};

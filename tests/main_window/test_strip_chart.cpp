@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "main_window/main_chart_state.h"
+#include "main_window/strip_chart.h"
+#include "platform/chart_control.h"
+#include "platform/settings_store.h"
+#include "tests/support/temp_settings.h"
+
+namespace {
+
+class StripChartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainCharts::resetState();
+        settingsOf() = StripChart::readSettings(0, QuantityFlow);
+        settingsOf().PointCount = 4;
+        StripChart::setUp(chart, settingsOf());
+    }
+
+    static ChartSettings& settingsOf() { return MainCharts::state().MainChartSettings[0]; }
+    static double axisMin() { return MainCharts::state().MainChartAxisMin[0]; }
+    static double axisMax() { return MainCharts::state().MainChartAxisMax[0]; }
+
+    std::vector<double> rows() {
+        std::vector<double> values;
+        for (int row = 1; row <= chart.rowCount(); ++row) {
+            chart.setRow(row);
+            values.push_back(chart.data().toDouble());
+        }
+        return values;
+    }
+
+    TempSettings settings;
+    ChartControl chart;
+};
+
+}  // namespace
+
+TEST(StripChartSettings, MissingKeysGiveTheDefaults) {
+    TempSettings settings;
+    const ChartSettings first = StripChart::readSettings(0, QuantityFlow);
+    const ChartSettings second = StripChart::readSettings(1, QuantityTemperature);
+    EXPECT_EQ(first.PointCount, 20);
+    EXPECT_EQ(first.PeriodSeconds, 2.0);
+    EXPECT_EQ(first.ScaleMode, ScaleAuto);
+    EXPECT_FLOAT_EQ(first.MarginPercent, 0.2f);
+    EXPECT_FLOAT_EQ(first.ManualMin, 25.0f);
+    EXPECT_FLOAT_EQ(first.ManualMax, 50.0f);
+    EXPECT_EQ(first.PlotQuantity, QuantityFlow);
+    EXPECT_EQ(second.PlotQuantity, QuantityTemperature);
+    EXPECT_EQ(StripChart::spanCaption(first), "TIME ( 40.0 secs )");
+}
+
+TEST(StripChartSettings, KeysCarryTheChartIndex) {
+    TempSettings settings;
+    SettingsStore::set("Chart Settings", "NumPoints1", "50");
+    SettingsStore::set("Chart Settings", "ChartSampleTime1", "0.5");
+    SettingsStore::set("Chart Settings", "DataType1", "1");
+    const ChartSettings second = StripChart::readSettings(1, QuantityTemperature);
+    EXPECT_EQ(second.PointCount, 50);
+    EXPECT_EQ(second.PlotQuantity, QuantityTotal);
+    EXPECT_EQ(StripChart::spanCaption(second), "TIME ( 25.0 secs )");
+    EXPECT_EQ(StripChart::readSettings(0, QuantityFlow).PointCount, 20);
+}
+
+TEST_F(StripChartTest, TheFirstSampleFillsEveryPointAndLaterSamplesRoll) {
+    EXPECT_TRUE(StripChart::isEmpty(chart));
+    ASSERT_TRUE(StripChart::addSample(chart, 0, 10));
+    EXPECT_EQ(rows(), (std::vector<double>{10, 10, 10, 10}));
+    StripChart::addSample(chart, 0, 11);
+    StripChart::addSample(chart, 0, 12.5);
+    EXPECT_EQ(rows(), (std::vector<double>{10, 10, 11, 12.5}));
+    EXPECT_DOUBLE_EQ(axisMin(), 10);
+    EXPECT_DOUBLE_EQ(axisMax(), 12.5);
+    EXPECT_FALSE(chart.yAxisAutoScale());
+    EXPECT_DOUBLE_EQ(chart.yAxisMinimum(), 10);
+    EXPECT_DOUBLE_EQ(chart.yAxisMaximum(), 12.5);
+}
+
+TEST_F(StripChartTest, ANoValueSampleLeavesTheChartAndItsBoundsAsTheyWere) {
+    StripChart::addSample(chart, 0, 10);
+    StripChart::addSample(chart, 0, 20);
+    const auto before = rows();
+    for (double bad : {StripChart::NoValue, StripChart::NoValue * 2, std::nan("")})
+        EXPECT_FALSE(StripChart::addSample(chart, 0, bad));
+    EXPECT_EQ(rows(), before);
+    EXPECT_DOUBLE_EQ(chart.yAxisMinimum(), 10);
+    EXPECT_DOUBLE_EQ(chart.yAxisMaximum(), 20);
+}
+
+TEST_F(StripChartTest, PercentRangeLiesAroundTheFirstSample) {
+    settingsOf().ScaleMode = ScalePercent;
+    StripChart::addSample(chart, 0, 100);
+    StripChart::addSample(chart, 0, 140);
+    EXPECT_NEAR(axisMin(), 99.9, 1e-6);
+    EXPECT_NEAR(axisMax(), 100.1, 1e-6);
+
+    StripChart::setUp(chart, settingsOf());
+    StripChart::addSample(chart, 0, 0);
+    StripChart::addSample(chart, 0, 5);
+    EXPECT_DOUBLE_EQ(axisMin(), -1);
+    EXPECT_DOUBLE_EQ(axisMax(), 1);
+}
+
+TEST_F(StripChartTest, ManualRangeIsTheSetBounds) {
+    settingsOf().ScaleMode = ScaleManual;
+    StripChart::addSample(chart, 0, 70);
+    EXPECT_DOUBLE_EQ(axisMin(), 25);
+    EXPECT_DOUBLE_EQ(axisMax(), 50);
+}
+
+TEST_F(StripChartTest, AutoRangeNeverStartsAboveAMillion) {
+    StripChart::addSample(chart, 0, 2000000);
+    StripChart::addSample(chart, 0, 2000005);
+    EXPECT_DOUBLE_EQ(axisMin(), 1000000);
+    EXPECT_DOUBLE_EQ(axisMax(), 2000005);
+}
+
+TEST_F(StripChartTest, MorePointsRaiseTheCountAndANonLastCurrentRowWritesOnlyTheLastRow) {
+    StripChart::addSample(chart, 0, 5);
+    settingsOf().PointCount = 6;
+    StripChart::addSample(chart, 0, 7);  // raises to 6 rows and rolls from the new last row
+    EXPECT_EQ(rows(), (std::vector<double>{5, 5, 5, 0, 0, 7}));
+    StripChart::addSample(chart, 0, 8);
+    EXPECT_EQ(rows(), (std::vector<double>{5, 5, 0, 0, 7, 8}));
+
+    chart.setRow(2);
+    StripChart::addSample(chart, 0, 9);
+    EXPECT_EQ(rows(), (std::vector<double>{5, 5, 0, 0, 7, 9}));
+}
+
+TEST(StripChartDue, ALateChartTakesOneSampleAndThenCountsFromNow) {
+    const QDateTime start(QDate(2026, 1, 1), QTime(12, 0));
+    QDateTime next = start.addSecs(2);
+    EXPECT_FALSE(StripChart::takeChartDue(next, 2, start.addSecs(1)));
+    EXPECT_TRUE(StripChart::takeChartDue(next, 2, start.addMSecs(2100)));
+    EXPECT_EQ(next, start.addSecs(4));
+    EXPECT_TRUE(StripChart::takeChartDue(next, 2, start.addSecs(60)));
+    EXPECT_EQ(next, start.addSecs(60));
+
+    QDateTime readout = start;
+    EXPECT_TRUE(StripChart::takeReadoutDue(readout, 0.5, start.addSecs(3)));
+    EXPECT_EQ(readout, start.addMSecs(500));  // catches up on the following ticks
+}

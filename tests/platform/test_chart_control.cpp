@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QChartView>
+#include <QCoreApplication>
+#include <QLineSeries>
+
+#include "platform/chart_control.h"
+
+namespace {
+
+QLineSeries* seriesOf(ChartControl& chart) {
+    return qobject_cast<QLineSeries*>(chart.findChild<QChartView*>()->chart()->series().first());
+}
+
+void setRowValue(ChartControl& chart, int row, const QString& value) {
+    chart.setRow(row);
+    chart.setData(value);
+}
+
+}  // namespace
+
+TEST(ChartControl, RowsKeepTheirValuesWhenTheCountGrowsAndZeroEmpties) {
+    ChartControl chart;
+    chart.setRowCount(3);
+    setRowValue(chart, 1, "1.5");
+    setRowValue(chart, 3, "-2.25e3");
+    chart.setRowCount(5);
+    chart.setRow(1);
+    EXPECT_EQ(chart.data().toDouble(), 1.5);
+    chart.setRow(3);
+    EXPECT_EQ(chart.data().toDouble(), -2250.0);
+    chart.setRow(5);
+    EXPECT_EQ(chart.data().toDouble(), 0.0);
+
+    chart.setRowCount(0);
+    EXPECT_EQ(chart.rowCount(), 0);
+    chart.setRowCount(2);
+    chart.setRow(1);
+    EXPECT_EQ(chart.data().toDouble(), 0.0);
+}
+
+TEST(ChartControl, DataGivesBackTheValueLastSetWithoutLoss) {
+    ChartControl chart;
+    chart.setRowCount(1);
+    chart.setRow(1);
+    const double value = 15234.801234567891;
+    chart.setData(QString::number(value, 'g', 17));
+    EXPECT_EQ(chart.data().toDouble(), value);
+}
+
+TEST(ChartControl, RowsOutsideTheSeriesAreIgnored) {
+    ChartControl chart;
+    chart.setRowCount(2);
+    setRowValue(chart, 3, "7");
+    setRowValue(chart, 0, "7");
+    EXPECT_EQ(chart.rowCount(), 2);
+    chart.setRow(3);
+    EXPECT_EQ(chart.data(), "0");
+}
+
+TEST(ChartControl, ManualBoundsStayInForceAndAutoFollowsTheData) {
+    ChartControl chart;
+    chart.setRowCount(3);
+    setRowValue(chart, 1, "10");
+    setRowValue(chart, 2, "30");
+    setRowValue(chart, 3, "20");
+    chart.refresh();
+    EXPECT_DOUBLE_EQ(chart.shownYMinimum(), 10.0);
+    EXPECT_DOUBLE_EQ(chart.shownYMaximum(), 30.0);
+
+    chart.setYAxisAutoScale(false);
+    chart.setYAxisMinimum(25);
+    chart.setYAxisMaximum(50);
+    chart.refresh();
+    EXPECT_DOUBLE_EQ(chart.shownYMinimum(), 25.0);
+    EXPECT_DOUBLE_EQ(chart.shownYMaximum(), 50.0);
+
+    // Equal bounds still give the axis a scale; reversed bounds are swapped.
+    chart.setYAxisMinimum(5);
+    chart.setYAxisMaximum(5);
+    chart.refresh();
+    EXPECT_LT(chart.shownYMinimum(), 5.0);
+    EXPECT_GT(chart.shownYMaximum(), 5.0);
+    chart.setYAxisMinimum(9);
+    chart.setYAxisMaximum(3);
+    chart.refresh();
+    EXPECT_DOUBLE_EQ(chart.shownYMinimum(), 3.0);
+    EXPECT_DOUBLE_EQ(chart.shownYMaximum(), 9.0);
+}
+
+TEST(ChartControl, ManyDataWritesAreDrawnWithOneSeriesReplace) {
+    ChartControl chart;
+    QCoreApplication::processEvents();
+    int replaces = 0;
+    QObject::connect(seriesOf(chart), &QXYSeries::pointsReplaced, [&replaces] { ++replaces; });
+    chart.setRowCount(20);
+    for (int row = 1; row <= 20; ++row) setRowValue(chart, row, QString::number(row));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replaces, 1);
+    ASSERT_EQ(seriesOf(chart)->count(), 20);
+    EXPECT_EQ(seriesOf(chart)->at(19), QPointF(20, 20));
+}
+
+TEST(ChartControl, TitlesAreKept) {
+    ChartControl chart;
+    chart.setTitleText("FLOW");
+    chart.setXAxisTitle("TIME ( 40.0 secs )");
+    chart.setXAxisTitleVisible(true);
+    EXPECT_EQ(chart.titleText(), "FLOW");
+    EXPECT_EQ(chart.xAxisTitle(), "TIME ( 40.0 secs )");
+    EXPECT_TRUE(chart.xAxisTitleVisible());
+}
