@@ -129,7 +129,9 @@ TEST(RoundTrip, ASheetProtectedInAFileKeepsItsPasswordThroughASave) {
         EXPECT_TRUE(sheet->isProtected());
         EXPECT_FALSE(sheet->unprotect(QStringLiteral("wrong")).ok()) << path.toStdString();
         // Saved again with only the stored verifier known.
-        if (path == first) ASSERT_TRUE((*book)->saveAs(second).ok());
+        if (path == first) {
+            ASSERT_TRUE((*book)->saveAs(second).ok());
+        }
         EXPECT_TRUE(sheet->unprotect(QStringLiteral("s3cret")).ok()) << path.toStdString();
     }
 }
