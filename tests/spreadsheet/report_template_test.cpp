@@ -222,7 +222,7 @@ TEST_F(ReportTemplate, VerificationCertificate) {
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isProtected());
     EXPECT_FALSE(sheet->range(QStringLiteral("D13")).setValue(QStringLiteral("Q3210456")).ok());
-    EXPECT_FALSE(sheet->unprotect(QStringLiteral("QamRT8Z")).ok());
+    EXPECT_FALSE(sheet->unprotect(QStringLiteral("not-the-password")).ok());
     ASSERT_TRUE(sheet->unprotect(password).ok());
 
     const char* cells[][2] = {{"C9", "03/03/24"},      {"F9", "09:05:07"},   {"D11", " 6.02"},
