@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "link/comm_trace.h"
+#include "link/frame_checks.h"
 #include "link/kd7m.h"
 #include "link/timer_wait.h"
 #include "tests/support/meter_link_fixture.h"
@@ -12,7 +13,7 @@ namespace {
 using Fault = MeterEmulator::Fault;
 
 class ExchangeTest : public MeterLinkTest {
-protected:
+  protected:
     // The trace lines so far, without their stamps.
     QStringList traceBodies() {
         QStringList lines;
@@ -33,13 +34,85 @@ TEST(Checksum, ReplyTestIsExactAndUpperCase) {
         const char* reply;
         bool valid;
     } cases[] = {
-        {"R 22 0\r6F", true},   {"R 22 0\r6f", false}, {"R 22 0\r6E", false},
+        {"R 22 0\r6F", true},    {"R 22 0\r6f", false}, {"R 22 0\r6E", false},
         {"R 22 0\r6Fxx", false}, {"\r0D", false},       {"R 0\r4F", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         const QString reply = QString::fromLatin1(c.reply);
         EXPECT_EQ(KD7M::IsReplyChecksumValid(reply), c.valid);
+    }
+}
+
+TEST(FrameChecks, RequestShapeAtTheEdgesOfItsFields) {
+    struct Case {
+        QString request;
+        bool valid;
+        int reg;
+    } cases[] = {
+        {"R 0\r", true, 0},
+        {"R 059\r", true, 59},
+        {"R 123\r", true, 123},    // the carriage return ends the field at position 6
+        {"R 1234\r", false, 0},    // ... and at position 7
+        {"S 123 4\r", true, 123},  // second blank at position 6
+        {"S 1234 4\r", false, 0},  // ... and at position 7
+        {"R 700\r", true, 700},
+        {"R 701\r", false, 0},
+        {"R 2.5\r", true, 2},  // rounded, halves to even
+        {"R 3.5\r", true, 4},
+        {"R22\r", false, 0},  // first blank not at position 2
+        {" R 22\r", false, 0},
+        {"S 22 " + QString(24, 'x') + "\r", true, 22},  // 30 characters
+        {"S 22 " + QString(25, 'x') + "\r", false, 0},  // 31
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        int reg = -1;
+        EXPECT_EQ(FrameChecks::IsRequestShapeValid(c.request, reg), c.valid);
+        if (c.valid) EXPECT_EQ(reg, c.reg);
+    }
+}
+
+TEST(FrameChecks, EchoAtTheEdgesOfItsFields) {
+    struct Case {
+        QString reply;
+        int reg;
+        bool echoes;
+    } cases[] = {
+        {"R 5 1", 5, true},  // second blank at position 4
+        {"R 59 1", 59, true},
+        {"R 123 1", 123, true},     // ... at position 6
+        {"R 059 1", 59, true},      // compared as numbers
+        {"R 1234 1", 1234, false},  // ... at position 7
+        {"R  59 1", 59, false},     // ... at position 3
+        {"R 59", 59, false},        // no value field
+        {"R 58 1", 59, false},
+        {"S 59 1", 59, false},
+        {"r 59 1", 59, false},
+        {"R59 1", 59, false},
+        {"R 59 " + QString(25, 'x'), 59, true},   // 30 characters
+        {"R 59 " + QString(26, 'x'), 59, false},  // 31
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        EXPECT_EQ(FrameChecks::IsEchoOf(c.reply, u'R', c.reg), c.echoes);
+    }
+}
+
+TEST(FrameChecks, ReplyIsCompleteWithItsChecksumDigits) {
+    struct Case {
+        const char* received;
+        bool checksumDisabled;
+        bool complete;
+    } cases[] = {
+        {"R 1 0", false, false},    {"R 1 0\r", false, false}, {"R 1 0\r4", false, false},
+        {"R 1 0\r4F", false, true}, {"\r4F", false, true},     {"R 1 0\r4Fxy", false, true},
+        {"R 1 0\r", true, true},    {"\r", true, true},        {"R 1 0", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.received);
+        EXPECT_EQ(FrameChecks::IsReplyComplete(QString::fromLatin1(c.received), c.checksumDisabled),
+                  c.complete);
     }
 }
 
@@ -55,13 +128,13 @@ TEST_F(ExchangeTest, ReadIsFramedWithChecksumAndReplyIsCutAtCarriageReturn) {
 
 TEST_F(ExchangeTest, RequestsOfTheWrongShapeAreNeverWritten) {
     const QString refused[] = {
-        "T\r",                          // no blank at position 2
-        "R 0590\r",                     // register field ends after position 6
-        "R 701\r",                      // register above 700
-        "S 22 " + QString(26, 'x'),     // 31 characters
-        "R 22\rS 24 x\r",               // a second request after the first carriage return
-        "S 29 1\n\r",                   // a line feed
-        "S 29 1\x1b\r",                 // another control character
+        "T\r",                       // no blank at position 2
+        "R 0590\r",                  // register field ends after position 6
+        "R 701\r",                   // register above 700
+        "S 22 " + QString(26, 'x'),  // 31 characters
+        "R 22\rS 24 x\r",            // a second request after the first carriage return
+        "S 29 1\n\r",                // a line feed
+        "S 29 1\x1b\r",              // another control character
     };
     for (const QString& request : refused) {
         SCOPED_TRACE(request.toStdString());
