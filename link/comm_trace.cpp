@@ -29,8 +29,10 @@ QString stamp() {
     return text;
 }
 
+// Rounded as the checked exchange rounds it, so "S 24.4 x" counts as register 24 here too.
 bool addressesSecretRegister(const QString& frame, qsizetype registerEnd) {
-    const double reg = NumberText::leadingNumberValue(QStringView(frame).mid(2, registerEnd - 2));
+    const double reg =
+        NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(frame).mid(2, registerEnd - 2)));
     return reg == 24 || reg == 42;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 class CommTraceTest : public MeterLinkTest {
-protected:
+  protected:
     void SetUp() override {
         MeterLinkTest::SetUp();
         Timer_wait::setTraceClock([] { return QDateTime(QDate(2026, 12, 5), QTime(9, 7, 3)); });
@@ -65,6 +65,9 @@ TEST(MaskSecrets, MasksOnlyTheValueFieldOfThePasswordRegisters) {
         {"S 24 ?\r", "S 24 *\r"},
         {"S 42 a b\r", "S 42 ***\r"},
         {"S 240 abc\r", "S 240 abc\r"},
+        {"S 24.4 abc\r", "S 24.4 ***\r"},  // the register the exchange takes it for
+        {"S 41.6 abc\r", "S 41.6 ***\r"},
+        {"S 24.6 abc\r", "S 24.6 abc\r"},
         {"R 22 abc\r", "R 22 abc\r"},
         {"S 24\r", "S 24\r"},
         {"", ""},
