@@ -72,6 +72,26 @@ TEST_F(SaveFailure, AFolderThatIsNotThereIsAnErrorAndNameStays) {
     EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
 }
 
+TEST_F(SaveFailure, AReadOnlyFileIsRefusedAndKeptEverySaveUntilItMayBeWritten) {
+    const QFile::Permissions writable = QFile::permissions(path_);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Status saved = book_->save();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.error().contains(path_)) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(QStringLiteral("read-only"))) << saved.error().toStdString();
+        EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+    }
+    // Saving it under its name anew is refused the same way.
+    EXPECT_FALSE(book_->saveAs(path_).ok());
+    EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
+
+    ASSERT_TRUE(QFile::setPermissions(path_, writable));
+    ASSERT_TRUE(book_->save().ok());
+    EXPECT_NE(SpreadsheetTest::fileBytes(path_), saved_);
+}
+
 TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {
     const WorkbookPtr fresh = app_.workbooks().add();
     EXPECT_FALSE(fresh->save().ok());
