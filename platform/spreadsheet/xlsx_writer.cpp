@@ -227,8 +227,12 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
 
     Status status = writeTemporary(snapshot, temporaryPath);
     if (status.ok()) {
-        std::lock_guard lock(hookMutex);
-        if (faultHook) status = faultHook(temporaryPath);
+        FaultHook hook;
+        {
+            std::lock_guard lock(hookMutex);
+            hook = faultHook;
+        }
+        if (hook) status = hook(temporaryPath);
     }
     if (status.ok()) {
         // A new name of QTemporaryFile is private to us; the workbook keeps the

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/workbook.h"
@@ -90,6 +93,43 @@ TEST_F(SaveFailure, AReadOnlyFileIsRefusedAndKeptEverySaveUntilItMayBeWritten) {
     ASSERT_TRUE(QFile::setPermissions(path_, writable));
     ASSERT_TRUE(book_->save().ok());
     EXPECT_NE(SpreadsheetTest::fileBytes(path_), saved_);
+}
+
+TEST_F(SaveFailure, ASaveAskedForWhileAnotherIsWrittenComesAfterIt) {
+    // While the first save's file is being written, a handler (Stop, or the
+    // next save timer) writes a row and saves again; the newer copy must be
+    // the one that stays.
+    std::atomic<int> calls = 0;
+    QSemaphore secondStarted;
+    bool overlapped = false;
+    Status second = Status::failure(QStringLiteral("not run"));
+    XlsxWriter::setFaultHookForTesting([&](const QString&) {
+        if (++calls == 1) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    EXPECT_TRUE(book_->activeSheet()->cells(5000, 3).setValue(QStringLiteral("last")).ok());
+                    second = book_->save();
+                },
+                Qt::QueuedConnection);
+            // Bounded, so that a save that rightly waits lets this one go on.
+            overlapped = secondStarted.tryAcquire(1, 2000);
+        } else {
+            secondStarted.release();
+        }
+        return Status();
+    });
+    ASSERT_TRUE(book_->save().ok());
+    EXPECT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(overlapped);
+
+    XlsxWriter::setFaultHookForTesting({});
+    Application reader;
+    const Result<WorkbookPtr> reread = reader.workbooks().open(path_);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ((*reread)->activeSheet()->value(5000, 3), Value(QStringLiteral("last")));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
 }
 
 TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {
