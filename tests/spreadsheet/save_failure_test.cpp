@@ -21,7 +21,7 @@ class SaveFailure : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = dir_.filePath(QStringLiteral("test1.xlsx"));
-        book_ = app_.workbooks().add();
+        book_ = app_.workbooks().add().value();
         ASSERT_TRUE(book_->activeSheet()->cells(10, 2).setValue(1.0).ok());
         ASSERT_TRUE(book_->saveAs(path_).ok());
         saved_ = SpreadsheetTest::fileBytes(path_);
@@ -133,7 +133,7 @@ TEST_F(SaveFailure, ASaveAskedForWhileAnotherIsWrittenComesAfterIt) {
 }
 
 TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {
-    const WorkbookPtr fresh = app_.workbooks().add();
+    const WorkbookPtr fresh = app_.workbooks().add().value();
     EXPECT_FALSE(fresh->save().ok());
     EXPECT_FALSE(book_->saveAs(dir_.path()).ok());  // a folder, not a file
     EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
