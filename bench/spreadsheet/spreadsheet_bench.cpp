@@ -34,7 +34,7 @@ class NoViewer : public PdfOpener {
 };
 
 WorkbookPtr makeWorkbook(Application& app, int rows) {
-    const WorkbookPtr book = app.workbooks().add();
+    const WorkbookPtr book = app.workbooks().add().value();
     const WorksheetPtr sheet = book->activeSheet();
     (void)sheet->range(QStringLiteral("A:A")).setColumnWidth(18);
     (void)sheet->range(QStringLiteral("B:I")).setColumnWidth(11);

@@ -56,11 +56,16 @@ WorkbookSnapshot Workbook::snapshot() const {
 }
 
 Status Workbook::writeTo(const QString& path) {
+    const WorkbookPtr keep = shared_from_this();  // the waits let other handlers run
+    // A save asked for by a handler that runs while an earlier save is being
+    // written waits for it, so that the older copy never replaces the newer.
+    while (running_ && !running_->isFinished()) waitForWorker(*running_);
     if (Status s = checkOpen(); !s) return s;
     // The copy is all that the GUI thread pays for; the file is written by a worker.
-    auto work = [copy = snapshot(), path] { return XlsxWriter::write(copy, path); };
-    const WorkbookPtr keep = shared_from_this();  // the wait lets other handlers run
-    return runInWorker(std::move(work));
+    const QFuture<Status> save =
+        QtConcurrent::run([copy = snapshot(), path] { return XlsxWriter::write(copy, path); });
+    running_ = save;
+    return waitForWorker(save);
 }
 
 Status Workbook::save() {

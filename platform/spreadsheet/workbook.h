@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/spreadsheet/cell_style.h"
@@ -52,6 +54,7 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     std::vector<WorksheetPtr> sheets_;
     int active_ = 0;
     std::function<void(Workbook*)> changed_;
+    std::optional<QFuture<Status>> running_;  // the latest save's writing
 };
 
 }  // namespace Spreadsheet

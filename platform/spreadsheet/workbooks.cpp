@@ -6,6 +6,13 @@
 #include "platform/spreadsheet/xlsx_reader.h"
 
 namespace Spreadsheet {
+namespace {
+
+Result<WorkbookPtr> quitError() {
+    return Result<WorkbookPtr>::failure(QStringLiteral("The spreadsheet application has quit."));
+}
+
+}  // namespace
 
 Workbooks::Workbooks(std::function<void(Workbook*)> changed) : changed_(std::move(changed)) {}
 
@@ -28,8 +35,7 @@ void Workbooks::adopt(const WorkbookPtr& book) {
 }
 
 Result<WorkbookPtr> Workbooks::open(const QString& fullPath) {
-    if (shutDown_)
-        return Result<WorkbookPtr>::failure(QStringLiteral("The spreadsheet application has quit."));
+    if (shutDown_) return quitError();
     const QString name = QFileInfo(fullPath).fileName();
     if (item(name).ok())
         return Result<WorkbookPtr>::failure(
@@ -42,8 +48,8 @@ Result<WorkbookPtr> Workbooks::open(const QString& fullPath) {
     return book;
 }
 
-WorkbookPtr Workbooks::add() {
-    if (shutDown_) return nullptr;
+Result<WorkbookPtr> Workbooks::add() {
+    if (shutDown_) return quitError();
     WorkbookSnapshot contents;
     contents.sheets.push_back(SheetData{});
     contents.sheets.back().name = QStringLiteral("Sheet1");

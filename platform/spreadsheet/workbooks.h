@@ -17,7 +17,7 @@ class Workbooks {
     // Opens the workbook file at the full path (a template); the file itself is not changed.
     Result<WorkbookPtr> open(const QString& fullPath);
     // A new workbook with one empty sheet, active.
-    WorkbookPtr add();
+    Result<WorkbookPtr> add();
     // The open workbook of that name (its file name, or "Book1" for a new one).
     Result<WorkbookPtr> item(const QString& name) const;
     // Closes every workbook without saving.

@@ -8,14 +8,12 @@
 
 namespace Spreadsheet {
 
-// Runs work on a worker thread and waits for its result the program's way:
-// the calling thread's event loop blocks until the worker is done, so other
-// windows and timers go on running meanwhile. Without an event loop (a tool
-// with no application object) it simply waits.
-template <class Work>
-auto runInWorker(Work work) -> decltype(work()) {
-    using Value = decltype(work());
-    QFuture<Value> future = QtConcurrent::run(std::move(work));
+// Waits for a worker's result the program's way: the calling thread's event
+// loop blocks until the worker is done, so other windows and timers go on
+// running meanwhile. Without an event loop (a tool with no application
+// object) it simply waits.
+template <class Value>
+Value waitForWorker(QFuture<Value> future) {
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         future.waitForFinished();
         return future.result();
@@ -26,6 +24,12 @@ auto runInWorker(Work work) -> decltype(work()) {
     watcher.setFuture(future);
     if (!future.isFinished()) loop.exec();
     return future.result();
+}
+
+// Runs work on a worker thread and waits for its result as above.
+template <class Work>
+auto runInWorker(Work work) -> decltype(work()) {
+    return waitForWorker(QtConcurrent::run(std::move(work)));
 }
 
 }  // namespace Spreadsheet

@@ -165,6 +165,12 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
     return LXW_NO_ERROR;
 }
 
+bool isWritableFile(const QString& path) {
+    // WriteUser is left out: for the superuser it says yes whatever the mode.
+    constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 && (QFile::permissions(path) & kAnyWrite);
+}
+
 // The file's data reaches the disk before the rename makes it the target.
 bool syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -206,6 +212,10 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
     };
     if (snapshot.sheets.empty()) return failed(QStringLiteral("it has no worksheet"));
     if (target.isDir()) return failed(QStringLiteral("a folder of that name exists"));
+    // The rename below would replace a file that may not be written, so such a
+    // file is refused as writing it in place would be, also for the superuser.
+    if (target.exists() && !isWritableFile(target.absoluteFilePath()))
+        return failed(QStringLiteral("the file is read-only or may not be written"));
 
     // Reserve a unique name beside the target; libxlsxwriter then writes it anew.
     QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -217,8 +227,12 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
 
     Status status = writeTemporary(snapshot, temporaryPath);
     if (status.ok()) {
-        std::lock_guard lock(hookMutex);
-        if (faultHook) status = faultHook(temporaryPath);
+        FaultHook hook;
+        {
+            std::lock_guard lock(hookMutex);
+            hook = faultHook;
+        }
+        if (hook) status = hook(temporaryPath);
     }
     if (status.ok()) {
         // A new name of QTemporaryFile is private to us; the workbook keeps the

@@ -11,7 +11,8 @@ namespace Spreadsheet::XlsxWriter {
 // Writes the snapshot as an Office Open XML workbook at path, whatever the
 // file name's extension. The file is written beside the target under a
 // temporary name and then renamed over it, so the previous file stays whole
-// when anything fails. Safe to run on a worker thread.
+// when anything fails. A target that is read-only, or that may not be written,
+// is refused and left as it is. Safe to run on a worker thread.
 Status write(const WorkbookSnapshot& snapshot, const QString& path);
 
 // For tests: called with the finished temporary file just before it would

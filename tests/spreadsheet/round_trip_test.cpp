@@ -45,7 +45,7 @@ TEST(RoundTrip, TheLayerReadsBackWhatItWrote) {
     const QString path = dir.filePath(QStringLiteral("test1.xls"));
     {
         Application app;
-        const WorkbookPtr book = app.workbooks().add();
+        const WorkbookPtr book = app.workbooks().add().value();
         fillLog(book->activeSheet(), 3);
         ASSERT_TRUE(book->saveAs(path).ok());
         EXPECT_EQ(book->name(), QStringLiteral("test1.xls"));
@@ -81,7 +81,7 @@ TEST(RoundTrip, AnIndependentReaderSeesTheSameValues) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("test1.xlsx"));
     Application app;
-    const WorkbookPtr book = app.workbooks().add();
+    const WorkbookPtr book = app.workbooks().add().value();
     fillLog(book->activeSheet(), 3);
     ASSERT_TRUE(book->saveAs(path).ok());
 
@@ -117,7 +117,7 @@ TEST(RoundTrip, ASheetProtectedInAFileKeepsItsPasswordThroughASave) {
     const QString second = dir.filePath(QStringLiteral("saved_again.xlsx"));
     {
         Application app;
-        const WorkbookPtr book = app.workbooks().add();
+        const WorkbookPtr book = app.workbooks().add().value();
         ASSERT_TRUE(book->activeSheet()->protect(QStringLiteral("s3cret")).ok());
         ASSERT_TRUE(book->saveAs(first).ok());
     }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/workbook.h"
@@ -18,7 +21,7 @@ class SaveFailure : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = dir_.filePath(QStringLiteral("test1.xlsx"));
-        book_ = app_.workbooks().add();
+        book_ = app_.workbooks().add().value();
         ASSERT_TRUE(book_->activeSheet()->cells(10, 2).setValue(1.0).ok());
         ASSERT_TRUE(book_->saveAs(path_).ok());
         saved_ = SpreadsheetTest::fileBytes(path_);
@@ -72,8 +75,65 @@ TEST_F(SaveFailure, AFolderThatIsNotThereIsAnErrorAndNameStays) {
     EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
 }
 
+TEST_F(SaveFailure, AReadOnlyFileIsRefusedAndKeptEverySaveUntilItMayBeWritten) {
+    const QFile::Permissions writable = QFile::permissions(path_);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Status saved = book_->save();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.error().contains(path_)) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(QStringLiteral("read-only"))) << saved.error().toStdString();
+        EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+    }
+    // Saving it under its name anew is refused the same way.
+    EXPECT_FALSE(book_->saveAs(path_).ok());
+    EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
+
+    ASSERT_TRUE(QFile::setPermissions(path_, writable));
+    ASSERT_TRUE(book_->save().ok());
+    EXPECT_NE(SpreadsheetTest::fileBytes(path_), saved_);
+}
+
+TEST_F(SaveFailure, ASaveAskedForWhileAnotherIsWrittenComesAfterIt) {
+    // While the first save's file is being written, a handler (Stop, or the
+    // next save timer) writes a row and saves again; the newer copy must be
+    // the one that stays.
+    std::atomic<int> calls = 0;
+    QSemaphore secondStarted;
+    bool overlapped = false;
+    Status second = Status::failure(QStringLiteral("not run"));
+    XlsxWriter::setFaultHookForTesting([&](const QString&) {
+        if (++calls == 1) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    EXPECT_TRUE(book_->activeSheet()->cells(5000, 3).setValue(QStringLiteral("last")).ok());
+                    second = book_->save();
+                },
+                Qt::QueuedConnection);
+            // Bounded, so that a save that rightly waits lets this one go on.
+            overlapped = secondStarted.tryAcquire(1, 2000);
+        } else {
+            secondStarted.release();
+        }
+        return Status();
+    });
+    ASSERT_TRUE(book_->save().ok());
+    EXPECT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(overlapped);
+
+    XlsxWriter::setFaultHookForTesting({});
+    Application reader;
+    const Result<WorkbookPtr> reread = reader.workbooks().open(path_);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ((*reread)->activeSheet()->value(5000, 3), Value(QStringLiteral("last")));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
+}
+
 TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {
-    const WorkbookPtr fresh = app_.workbooks().add();
+    const WorkbookPtr fresh = app_.workbooks().add().value();
     EXPECT_FALSE(fresh->save().ok());
     EXPECT_FALSE(book_->saveAs(dir_.path()).ok());  // a folder, not a file
     EXPECT_EQ(SpreadsheetTest::fileBytes(path_), saved_);

@@ -24,7 +24,7 @@ QString shown(SheetWindow* window, int row, int column) {
 
 TEST(SheetWindow, FollowsTheCellsAndClosesAtQuit) {
     Application app;
-    const WorksheetPtr sheet = app.workbooks().add()->activeSheet();
+    const WorksheetPtr sheet = app.workbooks().add().value()->activeSheet();
     app.setVisible(true);
     QPointer<SheetWindow> window = app.window();
     ASSERT_TRUE(window);
@@ -37,7 +37,7 @@ TEST(SheetWindow, FollowsTheCellsAndClosesAtQuit) {
     EXPECT_EQ(shown(window, 120, 3), QStringLiteral("12.50").replace(u'.', QLocale().decimalPoint()));
 
     // A second workbook's sheet, once active, takes the window over.
-    const WorksheetPtr other = app.workbooks().add()->activeSheet();
+    const WorksheetPtr other = app.workbooks().add().value()->activeSheet();
     ASSERT_TRUE(other->cells(1, 1).setValue(QStringLiteral("other")).ok());
     EXPECT_EQ(shown(window, 1, 1), QStringLiteral("other"));
     ASSERT_TRUE(sheet->activate().ok());
@@ -74,7 +74,7 @@ TEST(SheetWindow, AnInvisibleRunLeavesNothingBehind) {
     QPointer<SheetWindow> window;
     {
         Application app;
-        app.workbooks().add();
+        ASSERT_TRUE(app.workbooks().add().ok());
         app.setVisible(true);
         window = app.window();
         app.setVisible(false);

@@ -39,8 +39,8 @@ TEST(CellReference, ReadsTheFormsThatCallersUse) {
 
 TEST(Workbooks, AddFindAndCloseWorkbooks) {
     Application app;
-    const WorkbookPtr first = app.workbooks().add();
-    const WorkbookPtr second = app.workbooks().add();
+    const WorkbookPtr first = app.workbooks().add().value();
+    const WorkbookPtr second = app.workbooks().add().value();
     EXPECT_EQ(first->name(), QStringLiteral("Book1"));
     EXPECT_EQ(app.activeWorkbook(), second);
     ASSERT_TRUE(app.activeSheet());
@@ -87,7 +87,7 @@ TEST(Workbooks, OpeningWhatIsNoWorkbookIsAnError) {
 
 TEST(Worksheet, ProtectionGuardsCellsUntilTheRightPassword) {
     Application app;
-    const WorksheetPtr sheet = app.workbooks().add()->activeSheet();
+    const WorksheetPtr sheet = app.workbooks().add().value()->activeSheet();
     ASSERT_TRUE(sheet->protect(QStringLiteral("right")).ok());
     EXPECT_FALSE(sheet->range(QStringLiteral("D13")).setValue(QStringLiteral("Q3")).ok());
     EXPECT_FALSE(sheet->range(QStringLiteral("D:D")).setColumnWidth(20).ok());
@@ -102,14 +102,14 @@ TEST(Worksheet, ProtectionGuardsCellsUntilTheRightPassword) {
     ASSERT_TRUE(sheet->protect(QStringLiteral("right")).ok());
     EXPECT_EQ(sheet->range(QStringLiteral("D13")).text(), QStringLiteral("Q3"));
 
-    const WorksheetPtr open = app.workbooks().add()->activeSheet();
+    const WorksheetPtr open = app.workbooks().add().value()->activeSheet();
     ASSERT_TRUE(open->protect(QString()).ok());
     EXPECT_TRUE(open->unprotect(QStringLiteral("anything")).ok());
 }
 
 TEST(Range, WritesValuesFormatsAndAlignmentToEveryCell) {
     Application app;
-    const WorksheetPtr sheet = app.workbooks().add()->activeSheet();
+    const WorksheetPtr sheet = app.workbooks().add().value()->activeSheet();
     ASSERT_TRUE(sheet->range(QStringLiteral("F20:H21")).setValue(QStringLiteral("x")).ok());
     EXPECT_EQ(sheet->value(21, 8), Value(QStringLiteral("x")));
     ASSERT_TRUE(sheet->range(QStringLiteral("F20:H21")).setValue(QString()).ok());
@@ -137,18 +137,20 @@ TEST(Range, WritesValuesFormatsAndAlignmentToEveryCell) {
 
 TEST(Application, QuitEndsTheInstance) {
     Application app;
-    const WorkbookPtr book = app.workbooks().add();
+    const WorkbookPtr book = app.workbooks().add().value();
     app.setDisplayAlerts(false);
     app.quit();
     EXPECT_FALSE(book->isOpen());
     EXPECT_FALSE(app.workbooks().open(QStringLiteral("/nowhere/KD7M_cfg_log.xls")).ok());
-    EXPECT_EQ(app.workbooks().add(), nullptr);
+    const Result<WorkbookPtr> added = app.workbooks().add();
+    ASSERT_FALSE(added.ok());
+    EXPECT_TRUE(added.error().contains(QStringLiteral("quit"))) << added.error().toStdString();
     EXPECT_FALSE(book->activeSheet());
 }
 
 TEST(Workbook, ASnapshotIsNotChangedByLaterWrites) {
     Application app;
-    const WorkbookPtr book = app.workbooks().add();
+    const WorkbookPtr book = app.workbooks().add().value();
     const WorksheetPtr sheet = book->activeSheet();
     for (int row = 1; row <= 600; ++row) ASSERT_TRUE(sheet->cells(row, 2).setValue(double(row)).ok());
     const WorkbookSnapshot before = book->snapshot();
