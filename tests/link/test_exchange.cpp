@@ -69,7 +69,9 @@ TEST(FrameChecks, RequestShapeAtTheEdgesOfItsFields) {
         SCOPED_TRACE(c.request.toStdString());
         int reg = -1;
         EXPECT_EQ(FrameChecks::IsRequestShapeValid(c.request, reg), c.valid);
-        if (c.valid) EXPECT_EQ(reg, c.reg);
+        if (c.valid) {
+            EXPECT_EQ(reg, c.reg);
+        }
     }
 }
 
