@@ -26,7 +26,8 @@ TEST_F(MainWindowTest, ReadOutsWithoutReplyShowZeroAndNoResponse) {
     load();
     meter.setFault(MeterEmulator::Fault::Silent);
     tick(0.6);
-    EXPECT_TRUE(form->txtFlow->text().startsWith("0.00000 "));
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(form->txtFlow->text(), "0" + point + "00000 " + Globals::tables().FlowUnitNames[0]);
     EXPECT_EQ(form->txtElapsedTime->text(), "no_resp/ Hr");
     EXPECT_EQ(form->lblAlarms[0]->text(), "No response");
 }
@@ -91,8 +92,11 @@ TEST_F(MainWindowTest, StripChartsStartWithTheirDefaultsAndFillOnTheirPeriod) {
     load();
     EXPECT_EQ(form->chartMain[0]->titleText(), "FLOW");
     EXPECT_EQ(form->chartMain[1]->titleText(), "TEMPERATURE");
+    const QString span = "TIME ( 40" + QLocale().decimalPoint() + "0 secs )";
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(form->lblXaxis[i]->text(), "TIME ( 40.0 secs )");
+        EXPECT_EQ(form->lblXaxis[i]->text(), span);
+        EXPECT_EQ(form->chartMain[i]->xAxisTitle(), span);
+        EXPECT_TRUE(form->chartMain[i]->xAxisTitleVisible());
         EXPECT_EQ(form->chartMain[i]->rowCount(), 1);
     }
     tick(1.0);

@@ -53,7 +53,7 @@ TEST(StripChartSettings, MissingKeysGiveTheDefaults) {
     EXPECT_FLOAT_EQ(first.ManualMax, 50.0f);
     EXPECT_EQ(first.PlotQuantity, QuantityFlow);
     EXPECT_EQ(second.PlotQuantity, QuantityTemperature);
-    EXPECT_EQ(StripChart::spanCaption(first), "TIME ( 40.0 secs )");
+    EXPECT_EQ(StripChart::spanCaption(first), "TIME ( 40" + QLocale().decimalPoint() + "0 secs )");
 }
 
 TEST(StripChartSettings, KeysCarryTheChartIndex) {
@@ -64,7 +64,7 @@ TEST(StripChartSettings, KeysCarryTheChartIndex) {
     const ChartSettings second = StripChart::readSettings(1, QuantityTemperature);
     EXPECT_EQ(second.PointCount, 50);
     EXPECT_EQ(second.PlotQuantity, QuantityTotal);
-    EXPECT_EQ(StripChart::spanCaption(second), "TIME ( 25.0 secs )");
+    EXPECT_EQ(StripChart::spanCaption(second), "TIME ( 25" + QLocale().decimalPoint() + "0 secs )");
     EXPECT_EQ(StripChart::readSettings(0, QuantityFlow).PointCount, 20);
 }
 
