@@ -40,27 +40,31 @@ TEST_F(MainWindowTest, AlarmLinesFollowTheAlarmWord) {
         QColor colour;
     };
     const Case cases[] = {
-        {"0", {"No alarms", "", "", ""}, Qt::black},
         {"3", {"System Initializing", "Flow is over high limit", "", ""}, Qt::red},
+        {"0", {"No alarms", "", "", ""}, Qt::black},
         {"32768", {"Error Detected with Total", "", "", ""}, Qt::red},
+        {"None active", {"No alarms", "", "", ""}, Qt::black},
         {"65535",
          {"System Initializing", "Flow is over high limit", "Flow is below low limit",
           "Temperature is over high limit"},
          Qt::red},
         {"x12", {"Unknown alarm", "", "", ""}, Qt::red},
     };
+    tick(0.1);  // from here every tick of half a second is due for the read-outs
     for (const Case& c : cases) {
         meter.setValue("R 106", c.value);
-        form->UpdateMainAlarms();
+        meter.clearRequests();
+        tick(0.5);
+        EXPECT_EQ(requestsStartingWith("R 106\r"), 1) << c.value;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
         EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), c.colour) << c.value;
     }
 
-    // No reply: only the first line changes.
+    // No reply: only the first line changes, and its colour stays.
     meter.setValue("R 106", "3");
-    form->UpdateMainAlarms();
-    meter.setFault(MeterEmulator::Fault::Silent, 4);
-    form->UpdateMainAlarms();
+    tick(0.5);
+    meter.setFault(MeterEmulator::Fault::Silent);
+    tick(0.5);
     EXPECT_EQ(form->lblAlarms[0]->text(), "No response");
     EXPECT_EQ(form->lblAlarms[1]->text(), "Flow is over high limit");
     EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -78,14 +82,33 @@ TEST_F(MainWindowTest, StartUpReadsOfferTheButtonsTheMeterSupports) {
 }
 
 TEST_F(MainWindowTest, NoClockOptionHidesTheLogButtonsAndResetInhibitHidesSimulation) {
-    meter.setValue("R 132", "0");
-    meter.setValue("R 124", "1");
-    load();
+    const struct {
+        const char* clockOption;
+        const char* resetInhibit;
+        bool logsHidden;
+        bool simulationHidden;
+    } cases[] = {{"0", "0", true, false}, {"1", "1", false, true}};
+    for (const auto& c : cases) {
+        meter.setValue("R 132", c.clockOption);
+        meter.setValue("R 124", c.resetInhibit);
+        load();
+        for (QWidget* w : std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log,
+                                                          form->Command_event_log, form->Command_config_log,
+                                                          form->Command_tot24_log})
+            EXPECT_EQ(w->isHidden(), c.logsHidden) << c.clockOption;
+        EXPECT_EQ(form->Command_sim->isHidden(), c.simulationHidden) << c.resetInhibit;
+        EXPECT_FALSE(form->Command_cfg->isHidden());
+    }
+}
+
+TEST_F(MainWindowTest, StartUpReadsWithoutReplyCountAsZero) {
+    load([this] { meter.setFault(MeterEmulator::Fault::Silent); });
     for (QWidget* w : std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log,
                                                       form->Command_event_log, form->Command_config_log,
-                                                      form->Command_tot24_log, form->Command_sim})
+                                                      form->Command_tot24_log})
         EXPECT_TRUE(w->isHidden());
-    EXPECT_FALSE(form->Command_cfg->isHidden());
+    EXPECT_FALSE(form->Command_sim->isHidden());
+    EXPECT_EQ(Globals::flags().MeterSoftwareVersion, "");
 }
 
 TEST_F(MainWindowTest, StripChartsStartWithTheirDefaultsAndFillOnTheirPeriod) {
@@ -135,6 +158,36 @@ TEST_F(MainWindowTest, ALongPauseGivesOneChartSampleAndTheNextDueTimeCountsFromN
     tick(1.0);
     EXPECT_EQ(requestsStartingWith("R 0\r"), 1);
     EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], sampledAt.addSecs(2));
+}
+
+TEST_F(MainWindowTest, AFailedChartReadLeavesTheChartAsItWas) {
+    load();
+    tick(2.1);
+    meter.setValue("R 0", "130");
+    tick(2.0);
+    ChartControl& chart = *form->chartMain[0];
+    const auto rowsOf = [&chart] {
+        std::vector<QString> values;
+        for (int row = 1; row <= chart.rowCount(); ++row) {
+            chart.setRow(row);
+            values.push_back(chart.data());
+        }
+        return values;
+    };
+    const auto before = rowsOf();
+    ASSERT_EQ(before.size(), 20u);
+    EXPECT_DOUBLE_EQ(before.back().toDouble(), 130);
+    const double low = chart.yAxisMinimum(), high = chart.yAxisMaximum();
+    const QDateTime due = MainCharts::state().MainChartNextUpdate[0];
+
+    meter.setFault(MeterEmulator::Fault::Silent);
+    tick(2.0);
+    EXPECT_GT(MainCharts::state().MainChartNextUpdate[0], due);
+    EXPECT_EQ(rowsOf(), before);
+    EXPECT_EQ(chart.yAxisMinimum(), low);
+    EXPECT_EQ(chart.yAxisMaximum(), high);
+    EXPECT_EQ(MainCharts::state().MainChartAxisMin[0], low);
+    EXPECT_EQ(MainCharts::state().MainChartAxisMax[0], high);
 }
 
 TEST_F(MainWindowTest, NothingIsReadWhilePollingIsOff) {
