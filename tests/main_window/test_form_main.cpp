@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLocale>
 
 #include "app_version.h"
@@ -258,4 +260,16 @@ TEST_F(MainWindowTest, ExitLogsInReturnsToNormalRunningAndLogsOutEvenWithoutRepl
     const auto requests = meter.requests();
     EXPECT_EQ(requests.front().raw.rfind(login, 0), 0u);
     EXPECT_EQ(requests.back().raw.rfind("S 24 ?", 0), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowClosesThePortAndEndsTheRunWithoutTheExitCommands) {
+    load();
+    QWidget otherWindow;  // a window of the run that is still shown
+    otherWindow.show();
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QEventLoop run;
+    QTimer::singleShot(5000, &run, [&run] { run.exit(1); });
+    EXPECT_EQ(run.exec(), 0);
+    EXPECT_FALSE(form->MSComm1.portOpen());
+    EXPECT_EQ(requestsStartingWith("S "), 0);
 }
