@@ -58,7 +58,8 @@ TEST_F(MainWindowTest, AlarmLinesFollowTheAlarmWord) {
         meter.clearRequests();
         tick(0.5);
         EXPECT_EQ(requestsStartingWith("R 106\r"), 1) << c.value;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
         EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), c.colour) << c.value;
     }
 
@@ -105,9 +106,9 @@ TEST_F(MainWindowTest, NoClockOptionHidesTheLogButtonsAndResetInhibitHidesSimula
 
 TEST_F(MainWindowTest, StartUpReadsWithoutReplyCountAsZero) {
     load([this] { meter.setFault(MeterEmulator::Fault::Silent); });
-    for (QWidget* w : std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log,
-                                                      form->Command_event_log, form->Command_config_log,
-                                                      form->Command_tot24_log})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log, form->Command_event_log,
+                                         form->Command_config_log, form->Command_tot24_log})
         EXPECT_TRUE(w->isHidden());
     EXPECT_FALSE(form->Command_sim->isHidden());
     EXPECT_EQ(Globals::flags().MeterSoftwareVersion, "");

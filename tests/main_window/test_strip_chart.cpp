@@ -83,7 +83,8 @@ TEST(StripChartSettings, TheSpanShowsOneDecimalWithoutGroupingOrLeadingZero) {
         ChartSettings s;
         s.PointCount = c.points;
         s.PeriodSeconds = c.period;
-        EXPECT_EQ(StripChart::spanCaption(s), "TIME ( " + c.span + " secs )") << c.points << " x " << c.period;
+        EXPECT_EQ(StripChart::spanCaption(s), "TIME ( " + c.span + " secs )")
+            << c.points << " x " << c.period;
     }
 }
 
