@@ -1,9 +1,8 @@
 #include "main_window/access_gate.h"
 
-#include <cmath>
 #include <exception>
 
-#include "app_version.h"
+#include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "link/number_text.h"
@@ -43,11 +42,6 @@ bool login() {
     return false;
 }
 
-QString appVersionText() {
-    return Prompts::programTitle() + QStringLiteral(" Version ") + QString::number(AppVersion::Major) +
-           QStringLiteral(".") + QString::number(AppVersion::Minor) + QString::number(AppVersion::Revision);
-}
-
 }  // namespace
 
 int& LoginAccessLevel() {
@@ -64,7 +58,7 @@ bool EnterAndCheckPassword() {
     try {
         return login();
     } catch (const std::exception& error) {
-        Prompts::message(appVersionText() + QStringLiteral(" has encountered an error: ") +
+        Prompts::message(Globals::GetAppVersionText() + QStringLiteral(" has encountered an error: ") +
                          QString::fromLocal8Bit(error.what()));
         return false;
     }

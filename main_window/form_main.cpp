@@ -1,6 +1,7 @@
 #include "main_window/form_main.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -411,4 +412,7 @@ void Form_main::Form_Unload() { MSComm1.setPortOpen(false); }
 void Form_main::closeEvent(QCloseEvent* e) {
     Form_Unload();
     QWidget::closeEvent(e);
+    // The run ends with this window even while other windows are still shown;
+    // exit() also ends the loops of any wait still on the stack.
+    QCoreApplication::exit(0);
 }

@@ -1,9 +1,9 @@
 #include "main_window/strip_chart.h"
 
-#include <QLocale>
 #include <array>
 #include <cmath>
 
+#include "link/number_format.h"
 #include "main_window/main_chart_state.h"
 #include "platform/chart_control.h"
 
@@ -20,15 +20,6 @@ constexpr std::array<QuantityInfo, 3> Quantities{{
     {20, "TOTAL"},
     {12, "TEMPERATURE"},
 }};
-
-// The number pattern "#.0": one decimal, no zero before the point.
-QString oneDecimalNoLeadingZero(double value) {
-    QString text = QLocale().toString(value, 'f', 1);
-    const QString zeroPoint = QStringLiteral("0") + QLocale().decimalPoint();
-    if (text.startsWith(zeroPoint)) text.remove(0, 1);
-    if (text.startsWith(QStringLiteral("-") + zeroPoint)) text.remove(1, 1);
-    return text;
-}
 
 QString numberText(double value) { return QString::number(value, 'g', 17); }
 
@@ -115,8 +106,8 @@ QString titleFor(int quantity) {
 }
 
 QString spanCaption(const ChartSettings& settings) {
-    return QStringLiteral("TIME ( ") + oneDecimalNoLeadingZero(settings.PointCount * settings.PeriodSeconds) +
-           QStringLiteral(" secs )");
+    const double span = settings.PointCount * settings.PeriodSeconds;
+    return QStringLiteral("TIME ( ") + NumberFormat::format(span, u"#.0") + QStringLiteral(" secs )");
 }
 
 ChartSettings readSettings(int i, int defaultQuantity) {

@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "link/globals_state.h"
 #include "link/link_state.h"
@@ -47,13 +49,16 @@ protected:
         meter.stop();
     }
 
-    void load() {
+    // `beforeOk` runs once, just before the port dialog's OK is pressed.
+    void load(std::function<void()> beforeOk = {}) {
         form = std::make_unique<Form_main>();
         form->now = [this] { return clock; };
         QTimer pressOk;
-        QObject::connect(&pressOk, &QTimer::timeout, [this] {
+        QObject::connect(&pressOk, &QTimer::timeout, [this, &beforeOk] {
             Form_com_select& dialog = form->comSelect();
-            if (dialog.isVisible() && dialog.loaded()) dialog.Command_OK_Click();
+            if (!dialog.isVisible() || !dialog.loaded()) return;
+            if (beforeOk) std::exchange(beforeOk, {})();
+            dialog.Command_OK_Click();
         });
         pressOk.start(20);
         form->Form_Load();

@@ -53,13 +53,18 @@ TEST_F(AccessGateTest, TheKFactorUnlockCodeLogsInWithTheServiceCode) {
 }
 
 TEST_F(AccessGateTest, ASilentLoginLeavesNoPasswordSoTheNextButtonAsksAgain) {
+    int opened = 0;
+    form->openers.configuration = [&] { ++opened; };
     ScriptedPrompts prompts;
     prompts.answerInput("Enter Password:", "4321").answerMessage("No Answer Detected");
     prompts.answerInput("Enter Password:", "4321");
     meter.setFault(MeterEmulator::Fault::Silent, 4);
-    EXPECT_FALSE(form->EnterAndCheckPassword());
+    form->Command_cfg->click();
+    EXPECT_EQ(opened, 0);
     EXPECT_EQ(Globals::flags().EnteredPassword, "-");
-    EXPECT_TRUE(form->EnterAndCheckPassword());
+    form->Command_cfg->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Globals::flags().EnteredPassword, "4321");
     EXPECT_TRUE(prompts.allAnswered());
 }
 

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLocale>
 
 #include "app_version.h"
@@ -26,7 +28,8 @@ TEST_F(MainWindowTest, ReadOutsWithoutReplyShowZeroAndNoResponse) {
     load();
     meter.setFault(MeterEmulator::Fault::Silent);
     tick(0.6);
-    EXPECT_TRUE(form->txtFlow->text().startsWith("0.00000 "));
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(form->txtFlow->text(), "0" + point + "00000 " + Globals::tables().FlowUnitNames[0]);
     EXPECT_EQ(form->txtElapsedTime->text(), "no_resp/ Hr");
     EXPECT_EQ(form->lblAlarms[0]->text(), "No response");
 }
@@ -39,27 +42,32 @@ TEST_F(MainWindowTest, AlarmLinesFollowTheAlarmWord) {
         QColor colour;
     };
     const Case cases[] = {
-        {"0", {"No alarms", "", "", ""}, Qt::black},
         {"3", {"System Initializing", "Flow is over high limit", "", ""}, Qt::red},
+        {"0", {"No alarms", "", "", ""}, Qt::black},
         {"32768", {"Error Detected with Total", "", "", ""}, Qt::red},
+        {"None active", {"No alarms", "", "", ""}, Qt::black},
         {"65535",
          {"System Initializing", "Flow is over high limit", "Flow is below low limit",
           "Temperature is over high limit"},
          Qt::red},
         {"x12", {"Unknown alarm", "", "", ""}, Qt::red},
     };
+    tick(0.1);  // from here every tick of half a second is due for the read-outs
     for (const Case& c : cases) {
         meter.setValue("R 106", c.value);
-        form->UpdateMainAlarms();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
+        meter.clearRequests();
+        tick(0.5);
+        EXPECT_EQ(requestsStartingWith("R 106\r"), 1) << c.value;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
         EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), c.colour) << c.value;
     }
 
-    // No reply: only the first line changes.
+    // No reply: only the first line changes, and its colour stays.
     meter.setValue("R 106", "3");
-    form->UpdateMainAlarms();
-    meter.setFault(MeterEmulator::Fault::Silent, 4);
-    form->UpdateMainAlarms();
+    tick(0.5);
+    meter.setFault(MeterEmulator::Fault::Silent);
+    tick(0.5);
     EXPECT_EQ(form->lblAlarms[0]->text(), "No response");
     EXPECT_EQ(form->lblAlarms[1]->text(), "Flow is over high limit");
     EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -77,22 +85,44 @@ TEST_F(MainWindowTest, StartUpReadsOfferTheButtonsTheMeterSupports) {
 }
 
 TEST_F(MainWindowTest, NoClockOptionHidesTheLogButtonsAndResetInhibitHidesSimulation) {
-    meter.setValue("R 132", "0");
-    meter.setValue("R 124", "1");
-    load();
-    for (QWidget* w : std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log,
-                                                      form->Command_event_log, form->Command_config_log,
-                                                      form->Command_tot24_log, form->Command_sim})
+    const struct {
+        const char* clockOption;
+        const char* resetInhibit;
+        bool logsHidden;
+        bool simulationHidden;
+    } cases[] = {{"0", "0", true, false}, {"1", "1", false, true}};
+    for (const auto& c : cases) {
+        meter.setValue("R 132", c.clockOption);
+        meter.setValue("R 124", c.resetInhibit);
+        load();
+        for (QWidget* w : std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log,
+                                                          form->Command_event_log, form->Command_config_log,
+                                                          form->Command_tot24_log})
+            EXPECT_EQ(w->isHidden(), c.logsHidden) << c.clockOption;
+        EXPECT_EQ(form->Command_sim->isHidden(), c.simulationHidden) << c.resetInhibit;
+        EXPECT_FALSE(form->Command_cfg->isHidden());
+    }
+}
+
+TEST_F(MainWindowTest, StartUpReadsWithoutReplyCountAsZero) {
+    load([this] { meter.setFault(MeterEmulator::Fault::Silent); });
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form->Frame_view_log, form->Command_hxl_log, form->Command_event_log,
+                                         form->Command_config_log, form->Command_tot24_log})
         EXPECT_TRUE(w->isHidden());
-    EXPECT_FALSE(form->Command_cfg->isHidden());
+    EXPECT_FALSE(form->Command_sim->isHidden());
+    EXPECT_EQ(Globals::flags().MeterSoftwareVersion, "");
 }
 
 TEST_F(MainWindowTest, StripChartsStartWithTheirDefaultsAndFillOnTheirPeriod) {
     load();
     EXPECT_EQ(form->chartMain[0]->titleText(), "FLOW");
     EXPECT_EQ(form->chartMain[1]->titleText(), "TEMPERATURE");
+    const QString span = "TIME ( 40" + QLocale().decimalPoint() + "0 secs )";
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(form->lblXaxis[i]->text(), "TIME ( 40.0 secs )");
+        EXPECT_EQ(form->lblXaxis[i]->text(), span);
+        EXPECT_EQ(form->chartMain[i]->xAxisTitle(), span);
+        EXPECT_TRUE(form->chartMain[i]->xAxisTitleVisible());
         EXPECT_EQ(form->chartMain[i]->rowCount(), 1);
     }
     tick(1.0);
@@ -131,6 +161,36 @@ TEST_F(MainWindowTest, ALongPauseGivesOneChartSampleAndTheNextDueTimeCountsFromN
     tick(1.0);
     EXPECT_EQ(requestsStartingWith("R 0\r"), 1);
     EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], sampledAt.addSecs(2));
+}
+
+TEST_F(MainWindowTest, AFailedChartReadLeavesTheChartAsItWas) {
+    load();
+    tick(2.1);
+    meter.setValue("R 0", "130");
+    tick(2.0);
+    ChartControl& chart = *form->chartMain[0];
+    const auto rowsOf = [&chart] {
+        std::vector<QString> values;
+        for (int row = 1; row <= chart.rowCount(); ++row) {
+            chart.setRow(row);
+            values.push_back(chart.data());
+        }
+        return values;
+    };
+    const auto before = rowsOf();
+    ASSERT_EQ(before.size(), 20u);
+    EXPECT_DOUBLE_EQ(before.back().toDouble(), 130);
+    const double low = chart.yAxisMinimum(), high = chart.yAxisMaximum();
+    const QDateTime due = MainCharts::state().MainChartNextUpdate[0];
+
+    meter.setFault(MeterEmulator::Fault::Silent);
+    tick(2.0);
+    EXPECT_GT(MainCharts::state().MainChartNextUpdate[0], due);
+    EXPECT_EQ(rowsOf(), before);
+    EXPECT_EQ(chart.yAxisMinimum(), low);
+    EXPECT_EQ(chart.yAxisMaximum(), high);
+    EXPECT_EQ(MainCharts::state().MainChartAxisMin[0], low);
+    EXPECT_EQ(MainCharts::state().MainChartAxisMax[0], high);
 }
 
 TEST_F(MainWindowTest, NothingIsReadWhilePollingIsOff) {
@@ -201,4 +261,16 @@ TEST_F(MainWindowTest, ExitLogsInReturnsToNormalRunningAndLogsOutEvenWithoutRepl
     const auto requests = meter.requests();
     EXPECT_EQ(requests.front().raw.rfind(login, 0), 0u);
     EXPECT_EQ(requests.back().raw.rfind("S 24 ?", 0), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowClosesThePortAndEndsTheRunWithoutTheExitCommands) {
+    load();
+    QWidget otherWindow;  // a window of the run that is still shown
+    otherWindow.show();
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QEventLoop run;
+    QTimer::singleShot(5000, &run, [&run] { run.exit(1); });
+    EXPECT_EQ(run.exec(), 0);
+    EXPECT_FALSE(form->MSComm1.portOpen());
+    EXPECT_EQ(requestsStartingWith("S "), 0);
 }

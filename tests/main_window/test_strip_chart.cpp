@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "main_window/strip_chart.h"
 #include "platform/chart_control.h"
 #include "platform/settings_store.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/temp_settings.h"
 
 namespace {
@@ -51,7 +53,7 @@ TEST(StripChartSettings, MissingKeysGiveTheDefaults) {
     EXPECT_FLOAT_EQ(first.ManualMax, 50.0f);
     EXPECT_EQ(first.PlotQuantity, QuantityFlow);
     EXPECT_EQ(second.PlotQuantity, QuantityTemperature);
-    EXPECT_EQ(StripChart::spanCaption(first), "TIME ( 40.0 secs )");
+    EXPECT_EQ(StripChart::spanCaption(first), "TIME ( 40" + QLocale().decimalPoint() + "0 secs )");
 }
 
 TEST(StripChartSettings, KeysCarryTheChartIndex) {
@@ -62,8 +64,28 @@ TEST(StripChartSettings, KeysCarryTheChartIndex) {
     const ChartSettings second = StripChart::readSettings(1, QuantityTemperature);
     EXPECT_EQ(second.PointCount, 50);
     EXPECT_EQ(second.PlotQuantity, QuantityTotal);
-    EXPECT_EQ(StripChart::spanCaption(second), "TIME ( 25.0 secs )");
+    EXPECT_EQ(StripChart::spanCaption(second), "TIME ( 25" + QLocale().decimalPoint() + "0 secs )");
     EXPECT_EQ(StripChart::readSettings(0, QuantityFlow).PointCount, 20);
+}
+
+TEST(StripChartSettings, TheSpanShowsOneDecimalWithoutGroupingOrLeadingZero) {
+    const QString point = QLocale().decimalPoint();
+    const struct {
+        int points;
+        double period;
+        QString span;
+    } cases[] = {
+        {1000, 2, "2000" + point + "0"},
+        {1, 0.5, point + "5"},
+        {1, 0.25, point + "3"},  // halves round away from zero
+    };
+    for (const auto& c : cases) {
+        ChartSettings s;
+        s.PointCount = c.points;
+        s.PeriodSeconds = c.period;
+        EXPECT_EQ(StripChart::spanCaption(s), "TIME ( " + c.span + " secs )")
+            << c.points << " x " << c.period;
+    }
 }
 
 TEST_F(StripChartTest, TheFirstSampleFillsEveryPointAndLaterSamplesRoll) {
