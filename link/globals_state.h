@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 // Values and flags that the windows hand to one another. All start empty,
 // zero or false at each run.
 struct WindowFlags {
     bool ConfigWindowOpen = false;
-    bool ChartWindowOpen = false;
-    bool ChartWindowIdle = false;
+    // By chart index: 0 the first chart window, 1 the second.
+    std::array<bool, 2> ChartWindowOpen{};  // loaded, from the end of its load to the start of its close
+    std::array<bool, 2> ChartWindowIdle{};  // no update of that window is running
     bool SimulationRequested = false;
     QString EnteredPassword;  // never shown and never traced
     bool KFactorTableAllowed = false;

@@ -373,13 +373,13 @@ void Form_main::updateStripCharts(const QDateTime& time) {
 void Form_main::updateChartWindows(const QDateTime& time) {
     MainChartState& s = MainCharts::state();
     for (int i = 0; i < ChartCount; ++i) {
-        if (!chartWindowUpdate[i]) continue;
+        if (!Globals::flags().ChartWindowOpen[i] || !chartWindowUpdate[i]) continue;
         if (!StripChart::takeChartDue(s.ChartWindowNextUpdate[i], s.ChartWindowSettings[i].PeriodSeconds, time))
             continue;
         if (Globals::flags().ConfigWindowOpen) continue;
-        Globals::flags().ChartWindowIdle = false;
+        Globals::flags().ChartWindowIdle[i] = false;
         chartWindowUpdate[i]();
-        Globals::flags().ChartWindowIdle = true;
+        Globals::flags().ChartWindowIdle[i] = true;
     }
 }
 

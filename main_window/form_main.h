@@ -58,7 +58,8 @@ public:
     void Command_reset_total_Click(int index = 4);
 
     WindowOpeners openers;
-    // The chart window i's update, called by the polling loop while that window is open.
+    // The chart window i's update, called by the polling loop while that window is open
+    // (WindowFlags::ChartWindowOpen[i]).
     std::array<std::function<void()>, ChartCount> chartWindowUpdate;
     // The present date and time (tests set their own clock).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -207,12 +207,16 @@ TEST_F(MainWindowTest, ChartWindowsAndTheSimulationWindowAreServedByTheLoop) {
     bool idleDuringUpdate = true;
     form->chartWindowUpdate[1] = [&] {
         ++updates;
-        idleDuringUpdate = Globals::flags().ChartWindowIdle;
+        idleDuringUpdate = Globals::flags().ChartWindowIdle[1];
     };
+    tick(2.1);
+    EXPECT_EQ(updates, 0) << "the window is not open";
+    Globals::flags().ChartWindowOpen[1] = true;
     tick(2.1);
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(idleDuringUpdate);
-    EXPECT_TRUE(Globals::flags().ChartWindowIdle);
+    EXPECT_TRUE(Globals::flags().ChartWindowIdle[1]);
+    EXPECT_FALSE(Globals::flags().ChartWindowIdle[0]) << "the other window's flag is its own";
 
     int simulationShown = 0;
     form->openers.simulation = [&] { ++simulationShown; };
