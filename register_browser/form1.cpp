@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "link/kd7m.h"
+#include "link/startup_tables.h"
 
 namespace {
 std::unique_ptr<Form1>& theForm() {
@@ -13,6 +14,9 @@ std::unique_ptr<Form1>& theForm() {
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Form Entry");
+    // The browser's load names slot 25 of the shared unit lists; the start-up
+    // tables, built later, leave that slot as it is.
+    Globals::WriteBrowserUnitSlots();
     MSComm1.setRThreshold(1);
     connect(&MSComm1, &SerialPort::onComm, this, [this] { KD7M::CollectReply(MSComm1); });
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "link/link_state.h"
+#include "link/startup_tables.h"
 #include "main_window/form_com_select.h"
 #include "main_window/form_main.h"
 #include "platform/program_exit.h"
@@ -20,6 +21,7 @@ class PortDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KD7M::resetLinkState();
+        Globals::resetTables();
         ASSERT_TRUE(meter.start());
         settings.mapPort(2, QString::fromStdString(meter.devicePath()));
         SettingsStore::set("Comm Settings", "USBPort", "2");
@@ -76,6 +78,8 @@ TEST_F(PortDialogTest, MeterOnStoredPortIsOfferedAndOkOpensIt) {
     EXPECT_TRUE(KD7M::linkState().LivePollingEnabled);
     EXPECT_FALSE(KD7M::linkState().ChecksumDisabled);
     EXPECT_EQ(KD7M::linkState().SelectedPort, 2);
+    // The search ran on the register browser's port, and creating that form named slot 25.
+    EXPECT_EQ(Globals::tables().FlowUnitNames[25], "MCFD");
 }
 
 TEST_F(PortDialogTest, OkWithNoneSelectedSaysInvalidPortAndStays) {
