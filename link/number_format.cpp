@@ -209,6 +209,13 @@ double shownNumberValue(QStringView text) {
     return NumberText::leadingNumberValue(plain);
 }
 
+const char* patternAbove(double value, std::span<const MagnitudeStep> steps, const char* otherwise) {
+    for (const MagnitudeStep& step : steps) {
+        if (value > step.above) return step.pattern;
+    }
+    return otherwise;
+}
+
 }  // namespace NumberFormat
 
 namespace Timer_wait {
@@ -229,24 +236,11 @@ QString FormatForMagnitude(double value) {
 namespace Globals {
 
 QString FormatAdaptive(double value) {
-    const char* pattern = "0.#########";
-    if (value > 10000) {
-        pattern = "0.";
-    } else if (value > 1000) {
-        pattern = "0.#";
-    } else if (value > 100) {
-        pattern = "0.##";
-    } else if (value > 10) {
-        pattern = "0.####";
-    } else if (value > 1) {
-        pattern = "0.#####";
-    } else if (value > 0.1) {
-        pattern = "0.######";
-    } else if (value > 0.01) {
-        pattern = "0.#######";
-    } else if (value > 0.001) {
-        pattern = "0.########";
-    }
+    static constexpr NumberFormat::MagnitudeStep steps[] = {
+        {10000, "0."},       {1000, "0.#"},      {100, "0.##"},        {10, "0.####"},
+        {1, "0.#####"},      {0.1, "0.######"},  {0.01, "0.#######"},  {0.001, "0.########"},
+    };
+    const char* pattern = NumberFormat::patternAbove(value, steps, "0.#########");
     return NumberFormat::format(value, QString::fromLatin1(pattern));
 }
 

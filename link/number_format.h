@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <span>
 #include <QStringView>
 
 // Numbers as a person sees them, with number patterns and the regional
@@ -38,6 +39,16 @@ bool isNumericText(QStringView text);
 // reads the regional decimal separator as well as ".". Every numeric text has
 // one.
 double shownNumberValue(QStringView text);
+
+// One step of a pattern chosen by magnitude: values above `above` take `pattern`.
+struct MagnitudeStep {
+    double above;
+    const char* pattern;
+};
+
+// The pattern of the first step whose threshold the value exceeds (steps from
+// the largest down), or `otherwise` when it exceeds none.
+const char* patternAbove(double value, std::span<const MagnitudeStep> steps, const char* otherwise);
 
 }  // namespace NumberFormat
 

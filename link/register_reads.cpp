@@ -95,12 +95,10 @@ QString formattedValue(const QString& value, int item) {
 }
 
 const char* autoPattern(double v) {
-    if (v > 10000) return "0";
-    if (v > 1000) return "0.#";
-    if (v > 100) return "0.##";
-    if (v > 10) return "0.###";
-    if (v > 1) return "0.####";
-    return "0.00000";
+    static constexpr NumberFormat::MagnitudeStep steps[] = {
+        {10000, "0"}, {1000, "0.#"}, {100, "0.##"}, {10, "0.###"}, {1, "0.####"},
+    };
+    return NumberFormat::patternAbove(v, steps, "0.00000");
 }
 
 }  // namespace
