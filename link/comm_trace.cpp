@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "link/frame_checks.h"
 #include "link/link_state.h"
-#include "link/number_text.h"
 #include "platform/prompts.h"
 
 namespace Timer_wait {
@@ -31,8 +31,7 @@ QString stamp() {
 
 // Rounded as the checked exchange rounds it, so "S 24.4 x" counts as register 24 here too.
 bool addressesSecretRegister(const QString& frame, qsizetype registerEnd) {
-    const double reg =
-        NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(frame).mid(2, registerEnd - 2)));
+    const double reg = FrameChecks::RegisterField(frame, registerEnd);
     return reg == 24 || reg == 42;
 }
 

@@ -3,15 +3,10 @@
 #include "link/number_text.h"
 
 namespace FrameChecks {
-namespace {
 
-// The register number of a frame: the leading-number value of the characters
-// from position 3 up to the end of the register field, rounded half to even.
-double registerField(const QString& text, qsizetype fieldEnd) {
-    return NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(text).mid(2, fieldEnd - 2)));
+double RegisterField(const QString& text, qsizetype fieldEnd) {
+    return NumberText::wholeValue(QStringView(text).mid(2, fieldEnd - 2));
 }
-
-}  // namespace
 
 bool IsSingleRequestText(const QString& request) {
     for (qsizetype i = 0; i < request.size(); ++i) {
@@ -30,7 +25,7 @@ bool IsRequestShapeValid(const QString& request, int& registerNumber) {
     // Positions here are 0-based: the field must end by the sixth character.
     const qsizetype fieldEnd = secondBlank >= 0 ? secondBlank : request.size() - 1;
     if (fieldEnd > 5) return false;
-    const double reg = registerField(request, fieldEnd + 1);
+    const double reg = RegisterField(request, fieldEnd + 1);
     if (reg > HighestRegister) return false;
     registerNumber = static_cast<int>(reg);
     return true;
@@ -41,7 +36,7 @@ bool IsEchoOf(const QString& reply, QChar requestLetter, int registerNumber) {
     if (reply.indexOf(u' ') != 1) return false;
     const qsizetype secondBlank = reply.indexOf(u' ', 2);
     if (secondBlank < 3 || secondBlank > 5) return false;
-    return registerField(reply, secondBlank + 1) == registerNumber;
+    return RegisterField(reply, secondBlank + 1) == registerNumber;
 }
 
 bool IsReplyComplete(const QString& received, bool checksumDisabled) {

@@ -8,6 +8,11 @@ namespace FrameChecks {
 inline constexpr int MaxFrameLength = 30;
 inline constexpr int HighestRegister = 700;
 
+// The register number of a frame as the exchange reads it: the leading-number
+// value of the characters from the third up to `fieldEnd` (exclusive, 0-based),
+// rounded half to even.
+double RegisterField(const QString& frame, qsizetype fieldEnd);
+
 // A request the checked exchange may write: letter, blank at position 2, a
 // register field ending by position 6, register at most 700, at most 30
 // characters, and no control character but the one closing carriage return.

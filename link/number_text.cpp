@@ -58,4 +58,6 @@ double roundHalfEven(double value) {
     return rounded;
 }
 
+double wholeValue(QStringView text) { return roundHalfEven(leadingNumberValue(text)); }
+
 }  // namespace NumberText

@@ -13,4 +13,7 @@ double leadingNumberValue(QStringView text);
 // Rounds to a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value);
 
+// The leading-number value rounded to a whole number, halves to even.
+double wholeValue(QStringView text);
+
 }  // namespace NumberText

@@ -32,10 +32,14 @@ ProbeResult probe(SerialPort& control, int port) {
 
 }  // namespace
 
-int FindMeterPort(SerialPort& control, int startPort) {
+int StoredPortNumber() {
     const QString stored = SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::UsbPort, "1");
-    const double storedNumber = NumberText::roundHalfEven(NumberText::leadingNumberValue(stored));
-    int savedPort = storedNumber >= 0 && storedNumber <= NoPortFound ? static_cast<int>(storedNumber) : 0;
+    const double number = NumberText::wholeValue(stored);
+    return number >= 0 && number <= NoPortFound ? static_cast<int>(number) : 0;
+}
+
+int FindMeterPort(SerialPort& control, int startPort) {
+    int savedPort = StoredPortNumber();
     int port = isProbeablePort(savedPort) ? savedPort : isProbeablePort(startPort) ? startPort : 1;
     for (;;) {
         const ProbeResult result = probe(control, port);

@@ -29,7 +29,7 @@ qint16 GetSoftwareVersionNumber() {
     // The position found in the second reading cuts the first one.
     const QString number = first.mid(at + 1);
     if (!NumberFormat::isNumericText(number)) return 0;
-    const double whole = NumberText::roundHalfEven(NumberText::leadingNumberValue(number));
+    const double whole = NumberText::wholeValue(number);
     if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max()) return 0;
     return qint16(whole);
 }

@@ -17,7 +17,7 @@ const QString NoPassword = QStringLiteral("-");
 int readAccessLevel() {
     QString reply;
     KD7M::SendCommand(QStringLiteral("R 017\r"), reply);
-    return static_cast<int>(NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(reply).mid(5))));
+    return static_cast<int>(NumberText::wholeValue(QStringView(reply).mid(5)));
 }
 
 bool login() {

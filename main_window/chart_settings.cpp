@@ -13,7 +13,7 @@ QString forChart(const QString& key, int chartIndex) { return key + QString::num
 }  // namespace ChartSettingsKeys
 
 int16_t ChartSettings::toShort(const QString& text) {
-    const double rounded = NumberText::roundHalfEven(NumberText::leadingNumberValue(text));
+    const double rounded = NumberText::wholeValue(text);
     const double clamped = std::clamp(rounded, double(std::numeric_limits<int16_t>::min()),
                                       double(std::numeric_limits<int16_t>::max()));
     return static_cast<int16_t>(clamped);

@@ -63,10 +63,8 @@ void Form_com_select::Form_Load() {
         move(screen->availableGeometry().center() - rect().center());
     show();
     setWindowTitle("Meradyn Q31x/Q32x ");
-    const QString stored = SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::UsbPort, "1");
-    const double start = NumberText::roundHalfEven(NumberText::leadingNumberValue(stored));
-    const int startPort = start >= 0 && start <= Timer_wait::NoPortFound ? static_cast<int>(start) : 0;
-    KD7M::linkState().SelectedPort = Timer_wait::FindMeterPort(Form1::instance().MSComm1, startPort);
+    KD7M::linkState().SelectedPort =
+        Timer_wait::FindMeterPort(Form1::instance().MSComm1, Timer_wait::StoredPortNumber());
     offerPort(KD7M::linkState().SelectedPort);
     const QString checksumOff = SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled, "0");
     Check_USB_checksum_disabled->setChecked(NumberText::leadingNumberValue(checksumOff) != 0);

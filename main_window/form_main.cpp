@@ -56,7 +56,7 @@ QGroupBox* framed(const QString& caption, QWidget* inside, QWidget* parent) {
 int startupValue(const QString& command) {
     QString reply;
     KD7M::SendCommand(command, reply);
-    return static_cast<int>(NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(reply).mid(5))));
+    return static_cast<int>(NumberText::wholeValue(QStringView(reply).mid(5)));
 }
 
 QString systemUserName() {
