@@ -10,9 +10,9 @@ struct LinkState {
     static constexpr int TraceSlots = 10001;  // slots 0-9998 hold lines; the last two stay empty
     static constexpr int TraceLines = 9999;
 
-    QString ReplyText;     // the shared reply buffer; every wait clears it
-    QString RxBuffer;      // characters received so far
-    QString LastReply;     // the complete reply as received, CR and checksum digits included
+    QString ReplyText;  // the shared reply buffer; every wait clears it
+    QString RxBuffer;   // characters received so far
+    QString LastReply;  // the complete reply as received, CR and checksum digits included
     bool ReplyComplete = false;
     bool ChecksumDisabled = false;
     bool CommandBusy = false;

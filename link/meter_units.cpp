@@ -16,9 +16,7 @@ constexpr int LastIndex = FlowUnitCount - 1;
 
 // The two characters from the sixth of a reply, as a whole number; the meter
 // sends whole codes, so the rounding (halves to even) only matters for junk.
-int codeOf(const QString& reply) {
-    return int(NumberText::wholeValue(QStringView(reply).mid(5, 2)));
-}
+int codeOf(const QString& reply) { return int(NumberText::wholeValue(QStringView(reply).mid(5, 2))); }
 
 QString readUnitReply(int reg, bool& answered) {
     QString reply;

@@ -237,8 +237,8 @@ namespace Globals {
 
 QString FormatAdaptive(double value) {
     static constexpr NumberFormat::MagnitudeStep steps[] = {
-        {10000, "0."},       {1000, "0.#"},      {100, "0.##"},        {10, "0.####"},
-        {1, "0.#####"},      {0.1, "0.######"},  {0.01, "0.#######"},  {0.001, "0.########"},
+        {10000, "0."},  {1000, "0.#"},     {100, "0.##"},       {10, "0.####"},
+        {1, "0.#####"}, {0.1, "0.######"}, {0.01, "0.#######"}, {0.001, "0.########"},
     };
     const char* pattern = NumberFormat::patternAbove(value, steps, "0.#########");
     return NumberFormat::format(value, QString::fromLatin1(pattern));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <span>
 #include <QStringView>
+#include <span>
 
 // Numbers as a person sees them, with number patterns and the regional
 // decimal separator (QLocale()), and the plain signed text the meter takes.

@@ -22,7 +22,8 @@ int readAccessLevel() {
 
 bool login() {
     WindowFlags& flags = Globals::flags();
-    if (noPasswordStored()) flags.EnteredPassword = Prompts::maskedInput("Enter Password:", "Meradyn Password Entry");
+    if (noPasswordStored())
+        flags.EnteredPassword = Prompts::maskedInput("Enter Password:", "Meradyn Password Entry");
     if (flags.EnteredPassword.isEmpty()) return false;
     if (AccessCodes::matches(flags.EnteredPassword, AccessCodes::KFactorUnlockCode())) {
         flags.KFactorTableAllowed = true;

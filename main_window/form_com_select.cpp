@@ -27,7 +27,8 @@ void place(QWidget* w, int left, int top, int width, int height) {
 
 }  // namespace
 
-Form_com_select::Form_com_select(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+Form_com_select::Form_com_select(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     Label1 = new QLabel("Select COM Port:", this);
     Combo_com_select = new QComboBox(this);
     Combo_com_select->addItem("NONE");
@@ -66,7 +67,8 @@ void Form_com_select::Form_Load() {
     KD7M::linkState().SelectedPort =
         Timer_wait::FindMeterPort(Form1::instance().MSComm1, Timer_wait::StoredPortNumber());
     offerPort(KD7M::linkState().SelectedPort);
-    const QString checksumOff = SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled, "0");
+    const QString checksumOff =
+        SettingsStore::get(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled, "0");
     Check_USB_checksum_disabled->setChecked(NumberText::leadingNumberValue(checksumOff) != 0);
     loadDone_ = true;
 }
@@ -74,7 +76,8 @@ void Form_com_select::Form_Load() {
 void Form_com_select::offerPort(int port) {
     // The list's index is the port number, so a meter found above the listed
     // ports gets entries up to its own.
-    while (Combo_com_select->count() <= port) Combo_com_select->addItem("COM" + QString::number(Combo_com_select->count()));
+    while (Combo_com_select->count() <= port)
+        Combo_com_select->addItem("COM" + QString::number(Combo_com_select->count()));
     Combo_com_select->setCurrentIndex(port);
 }
 
@@ -94,10 +97,11 @@ void Form_com_select::Command_OK_Click() {
     }
     SettingsStore::set(SettingsKeys::CommSection, SettingsKeys::UsbPort, QString::number(link.SelectedPort));
     link.ChecksumDisabled = Check_USB_checksum_disabled->isChecked();
-    SettingsStore::set(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled, link.ChecksumDisabled ? "1" : "0");
+    SettingsStore::set(SettingsKeys::CommSection, SettingsKeys::ChecksumDisabled,
+                       link.ChecksumDisabled ? "1" : "0");
     main->setPortOpen(false);
-    const bool reopened = openMainPort(link.SelectedPort) && main->setHandshaking(SerialPort::Handshaking::None) &&
-                          main->setRTSEnable(false);
+    const bool reopened = openMainPort(link.SelectedPort) &&
+                          main->setHandshaking(SerialPort::Handshaking::None) && main->setRTSEnable(false);
     if (!reopened) {
         Prompts::message("Invalid Port !", Prompts::Buttons::Ok, Prompts::Icon::Critical, "Com Port Error");
         return;

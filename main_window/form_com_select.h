@@ -10,7 +10,7 @@
 // meter's port on the main window's control.
 class Form_com_select : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Form_com_select(QWidget* parent = nullptr);
 
     // Shows the dialog; the first time, its load (with the port search) runs first.
@@ -28,11 +28,11 @@ public:
     void Command_OK_Click();
     void Command_cancel_Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void offerPort(int port);
     bool openMainPort(int port);
 

@@ -1,13 +1,14 @@
 #include "main_window/form_main.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "app_version.h"
 #include "link/comm_trace.h"
@@ -252,8 +253,8 @@ void Form_main::runPortDialog() {
 
 void Form_main::startupReads() {
     if (startupValue(QStringLiteral("R 132\r")) == 0) {
-        for (QWidget* w : std::initializer_list<QWidget*>{Frame_view_log, Command_tot24_log, Command_config_log,
-                                                          Command_event_log, Command_hxl_log})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 Frame_view_log, Command_tot24_log, Command_config_log, Command_event_log, Command_hxl_log})
             w->setVisible(false);
     }
     if (startupValue(QStringLiteral("R 124\r")) > 0) Command_sim->setVisible(false);
@@ -263,10 +264,9 @@ void Form_main::startupReads() {
 }
 
 void Form_main::Form_Activate() {
-    setWindowTitle(Prompts::programTitle() + QStringLiteral(" %1.%2.%3")
-                                                 .arg(AppVersion::Major)
-                                                 .arg(AppVersion::Minor)
-                                                 .arg(AppVersion::Revision));
+    setWindowTitle(
+        Prompts::programTitle() +
+        QStringLiteral(" %1.%2.%3").arg(AppVersion::Major).arg(AppVersion::Minor).arg(AppVersion::Revision));
     WindowFlags& flags = Globals::flags();
     flags.WindowsUserName = systemUserName();
     const QString fallback = QDir::homePath() + QStringLiteral("/Documents/Verimo_log.txt");
@@ -374,7 +374,8 @@ void Form_main::updateChartWindows(const QDateTime& time) {
     MainChartState& s = MainCharts::state();
     for (int i = 0; i < ChartCount; ++i) {
         if (!Globals::flags().ChartWindowOpen[i] || !chartWindowUpdate[i]) continue;
-        if (!StripChart::takeChartDue(s.ChartWindowNextUpdate[i], s.ChartWindowSettings[i].PeriodSeconds, time))
+        if (!StripChart::takeChartDue(s.ChartWindowNextUpdate[i], s.ChartWindowSettings[i].PeriodSeconds,
+                                      time))
             continue;
         if (Globals::flags().ConfigWindowOpen) continue;
         Globals::flags().ChartWindowIdle[i] = false;
@@ -400,8 +401,8 @@ void Form_main::Command_reset_total_Click(int) {
 
 void Form_main::Command_exit_Click() {
     QString reply;
-    KD7M::SendCommandAndPause(QStringLiteral("S 24 ") + AccessCodes::ServiceAccessCode() + QStringLiteral("\r"),
-                              reply);
+    KD7M::SendCommandAndPause(
+        QStringLiteral("S 24 ") + AccessCodes::ServiceAccessCode() + QStringLiteral("\r"), reply);
     KD7M::SendCommandAndPause(QStringLiteral("S 57 4\r"), reply);
     KD7M::SendCommandAndPause(QStringLiteral("S 24 ?\r"), reply);
     ProgramExit::endNow(0);

@@ -20,7 +20,7 @@ class Form_com_select;
 // strip charts, and offers the buttons that open the other windows.
 class Form_main : public QWidget {
     Q_OBJECT
-public:
+  public:
     // What the buttons open. A button whose window is not installed does nothing.
     struct WindowOpeners {
         std::function<void()> configuration;  // after the access gate
@@ -101,11 +101,11 @@ public:
     QPushButton* Command_validation_log = nullptr;
     QPushButton* Command_print_log = nullptr;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildControls();
     QWidget* buildReadouts();
     QWidget* buildCharts();

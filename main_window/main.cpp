@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
 
     QCommandLineParser options;
     options.addHelpOption();
-    QCommandLineOption settingsFolder("settings-dir", "Keep the settings in <folder> instead of the user's own.",
-                                      "folder");
+    QCommandLineOption settingsFolder("settings-dir",
+                                      "Keep the settings in <folder> instead of the user's own.", "folder");
     options.addOption(settingsFolder);
     options.process(app);
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));

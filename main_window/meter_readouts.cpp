@@ -28,7 +28,8 @@ QString temperatureText() {
 }
 
 QString totalText() {
-    return Timer_wait::ReadRegisterAutoFormat(TotalRegister, TotalItem) + " " + Timer_wait::units().CurrentTotalUnit;
+    return Timer_wait::ReadRegisterAutoFormat(TotalRegister, TotalItem) + " " +
+           Timer_wait::units().CurrentTotalUnit;
 }
 
 QString elapsedTimeText() { return Timer_wait::ReadRegisterText(ElapsedRegister, ElapsedItem) + " Hr"; }

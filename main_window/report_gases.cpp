@@ -10,10 +10,10 @@ struct GasRow {
 
 // "Butane" and "N-Butane" share register 504; no gas uses 505.
 constexpr std::array<GasRow, ReportGasTables::GasCount> Gases{{
-    {"Methane", 496},  {"CO2", 497},        {"Nitrogen", 498}, {"Helium", 499},    {"Argon", 500},
-    {"Hydrogen", 501}, {"Air", 502},        {"Propane", 503},  {"Butane", 504},    {"Oxygen", 506},
-    {"Ethane", 507},   {"I-Butane", 508},   {"N-Butane", 504}, {"Pentanes", 509},  {"Hexanes", 510},
-    {"Heptanes", 511}, {"Octanes", 512},    {"Nonanes+", 513}, {"Ethylene", 514},  {"Propylene", 515},
+    {"Methane", 496},     {"CO2", 497},      {"Nitrogen", 498}, {"Helium", 499},   {"Argon", 500},
+    {"Hydrogen", 501},    {"Air", 502},      {"Propane", 503},  {"Butane", 504},   {"Oxygen", 506},
+    {"Ethane", 507},      {"I-Butane", 508}, {"N-Butane", 504}, {"Pentanes", 509}, {"Hexanes", 510},
+    {"Heptanes", 511},    {"Octanes", 512},  {"Nonanes+", 513}, {"Ethylene", 514}, {"Propylene", 515},
     {"Natural Gas", 496},
 }};
 

@@ -116,12 +116,14 @@ ChartSettings readSettings(int i, int defaultQuantity) {
     s.PointCount = ChartSettings::toShort(ChartSettings::read(K::NumPoints, i, K::DefaultNumPoints));
     s.PeriodSeconds =
         ChartSettings::toDouble(ChartSettings::read(K::ChartSampleTime, i, K::DefaultChartSampleTime));
-    s.MarginPercent = ChartSettings::toSingle(ChartSettings::read(K::VerticalMargin, i, K::DefaultVerticalMargin));
+    s.MarginPercent =
+        ChartSettings::toSingle(ChartSettings::read(K::VerticalMargin, i, K::DefaultVerticalMargin));
     s.ScaleMode =
         ChartSettings::toShort(ChartSettings::read(K::VerticalMarginFixed, i, K::DefaultVerticalMarginFixed));
     s.ManualMin = ChartSettings::toSingle(ChartSettings::read(K::ChartMin, i, K::DefaultChartMin));
     s.ManualMax = ChartSettings::toSingle(ChartSettings::read(K::ChartMax, i, K::DefaultChartMax));
-    s.PlotQuantity = ChartSettings::toShort(ChartSettings::read(K::DataType, i, QString::number(defaultQuantity)));
+    s.PlotQuantity =
+        ChartSettings::toShort(ChartSettings::read(K::DataType, i, QString::number(defaultQuantity)));
     return s;
 }
 

@@ -15,7 +15,7 @@ class QValueAxis;
 // control returns to the event loop, so a burst of data writes costs one redraw.
 class ChartControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ChartControl(QWidget* parent = nullptr);
     ~ChartControl() override;
 
@@ -52,7 +52,7 @@ public:
     double shownYMinimum() const;
     double shownYMaximum() const;
 
-private:
+  private:
     void scheduleRedraw();
     void redraw();
 

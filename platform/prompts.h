@@ -34,7 +34,7 @@ struct FileDialog {
 };
 
 class Responder {
-public:
+  public:
     virtual ~Responder() = default;
     virtual Answer message(const Message& message) = 0;
     // Empty text: Cancel or an empty answer.

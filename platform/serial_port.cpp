@@ -12,7 +12,8 @@ namespace {
 std::function<QStringList()>& systemLister() {
     static std::function<QStringList()> lister = [] {
         QStringList devices;
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            devices << info.systemLocation();
         std::sort(devices.begin(), devices.end());
         return devices;
     };
@@ -33,20 +34,30 @@ bool parseSettings(const QString& text, LineSettings& out) {
     out.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || out.baud <= 0) return false;
     const QString parity = parts[1].trimmed().toLower();
-    if (parity == "n") out.parity = QSerialPort::NoParity;
-    else if (parity == "e") out.parity = QSerialPort::EvenParity;
-    else if (parity == "o") out.parity = QSerialPort::OddParity;
-    else if (parity == "m") out.parity = QSerialPort::MarkParity;
-    else if (parity == "s") out.parity = QSerialPort::SpaceParity;
-    else return false;
+    if (parity == "n")
+        out.parity = QSerialPort::NoParity;
+    else if (parity == "e")
+        out.parity = QSerialPort::EvenParity;
+    else if (parity == "o")
+        out.parity = QSerialPort::OddParity;
+    else if (parity == "m")
+        out.parity = QSerialPort::MarkParity;
+    else if (parity == "s")
+        out.parity = QSerialPort::SpaceParity;
+    else
+        return false;
     const int bits = parts[2].trimmed().toInt(&ok);
     if (!ok || bits < 5 || bits > 8) return false;
     out.dataBits = static_cast<QSerialPort::DataBits>(bits);
     const QString stop = parts[3].trimmed();
-    if (stop == "1") out.stopBits = QSerialPort::OneStop;
-    else if (stop == "1.5") out.stopBits = QSerialPort::OneAndHalfStop;
-    else if (stop == "2") out.stopBits = QSerialPort::TwoStop;
-    else return false;
+    if (stop == "1")
+        out.stopBits = QSerialPort::OneStop;
+    else if (stop == "1.5")
+        out.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == "2")
+        out.stopBits = QSerialPort::TwoStop;
+    else
+        return false;
     return true;
 }
 
@@ -70,7 +81,8 @@ bool SerialPort::fail(Error error, const QString& text) {
 
 bool SerialPort::setSettings(const QString& settings) {
     LineSettings parsed;
-    if (!parseSettings(settings, parsed)) return fail(Error::InvalidSettings, "Invalid settings: " + settings);
+    if (!parseSettings(settings, parsed))
+        return fail(Error::InvalidSettings, "Invalid settings: " + settings);
     settings_ = settings;
     lastError_ = Error::None;
     return !portOpen() || applyLineSettings();
@@ -92,7 +104,9 @@ QString SerialPort::deviceForPort(int number) {
     return number >= 1 && number <= devices.size() ? devices[number - 1] : QString();
 }
 
-void SerialPort::setSystemDeviceLister(std::function<QStringList()> lister) { systemLister() = std::move(lister); }
+void SerialPort::setSystemDeviceLister(std::function<QStringList()> lister) {
+    systemLister() = std::move(lister);
+}
 
 bool SerialPort::applyLineSettings() {
     LineSettings s;
@@ -110,7 +124,8 @@ bool SerialPort::setPortOpen(bool open) {
     }
     if (port_.isOpen()) return fail(Error::PortAlreadyOpen, QStringLiteral("Port already open"));
     const QString device = deviceForPort(commPort_);
-    if (device.isEmpty()) return fail(Error::NoSuchPort, QStringLiteral("No device for port %1").arg(commPort_));
+    if (device.isEmpty())
+        return fail(Error::NoSuchPort, QStringLiteral("No device for port %1").arg(commPort_));
     port_.setPortName(device);
     if (!port_.open(QIODevice::ReadWrite)) return fail(Error::OpenFailed, port_.errorString());
     if (!applyLineSettings() || !setHandshaking(handshaking_)) {
@@ -130,7 +145,8 @@ bool SerialPort::output(const QByteArray& bytes) {
     // device does not take at once goes through the port's own buffer.
     qsizetype done = 0;
     if (port_.bytesToWrite() == 0) {
-        const ssize_t n = ::write(static_cast<int>(port_.handle()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        const ssize_t n =
+            ::write(static_cast<int>(port_.handle()), bytes.constData(), static_cast<size_t>(bytes.size()));
         if (n > 0) done = n;
     }
     if (done == bytes.size()) return true;
@@ -145,7 +161,9 @@ QByteArray SerialPort::input() {
     return inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
 }
 
-int SerialPort::inBufferCount() const { return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0; }
+int SerialPort::inBufferCount() const {
+    return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
+}
 
 void SerialPort::setInBufferCount(int count) {
     if (count == 0 && port_.isOpen()) {

@@ -14,8 +14,17 @@
 // device of the system (sorted by path).
 class SerialPort : public QObject {
     Q_OBJECT
-public:
-    enum class Error { None, InvalidPortNumber, InvalidSettings, PortAlreadyOpen, NoSuchPort, OpenFailed, PortNotOpen, WriteFailed };
+  public:
+    enum class Error {
+        None,
+        InvalidPortNumber,
+        InvalidSettings,
+        PortAlreadyOpen,
+        NoSuchPort,
+        OpenFailed,
+        PortNotOpen,
+        WriteFailed
+    };
     enum class Handshaking { None, XonXoff, RtsCts };
 
     static constexpr int LowestPortNumber = 1;
@@ -57,11 +66,11 @@ public:
     // Replaces the list of the system's serial devices (tests keep real ports out).
     static void setSystemDeviceLister(std::function<QStringList()> lister);
 
-signals:
+  signals:
     // The receive event: characters are waiting.
     void onComm();
 
-private:
+  private:
     bool fail(Error error, const QString& text);
     bool applyLineSettings();
 

@@ -13,9 +13,7 @@ QString& folderOverride() {
     return folder;
 }
 
-std::unique_ptr<QSettings> open() {
-    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
-}
+std::unique_ptr<QSettings> open() { return std::make_unique<QSettings>(filePath(), QSettings::IniFormat); }
 
 QString fullKey(const QString& section, const QString& key) { return section + "/" + key; }
 

@@ -8,7 +8,7 @@
 // port search runs on its serial-port control.
 class Form1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
 
     SerialPort MSComm1;

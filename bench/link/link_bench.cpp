@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "link/kd7m.h"
 #include "link/link_state.h"
@@ -24,12 +24,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double threadCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Writes the framed probe and blocks until the whole reply is back.
@@ -112,8 +115,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < slowExchanges; ++i) KD7M::SendCommand("R 059\r", reply);
     const double wall = secondsSince(start);
     const double cpu = threadCpuSeconds() - cpuBefore;
-    std::printf("waiting for slow replies: %.2f s wall, %.4f s CPU = %.2f %% of one core   (goal: under 2 %%)\n", wall,
-                cpu, 100.0 * cpu / wall);
+    std::printf(
+        "waiting for slow replies: %.2f s wall, %.4f s CPU = %.2f %% of one core   (goal: under 2 %%)\n",
+        wall, cpu, 100.0 * cpu / wall);
     std::printf("errors counted: %d\n", KD7M::linkState().CommErrorCount);
     return 0;
 }

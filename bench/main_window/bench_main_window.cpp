@@ -1,15 +1,16 @@
 // CPU and peak memory of the main window polling the emulated meter for 60 s,
 // beside an idle Qt program that shows an empty window, run side by side.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "tools/emulator/meter_emulator.h"
 
@@ -23,7 +24,8 @@ struct Usage {
 pid_t launch(const std::string& program, const std::string& argument) {
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+        setenv("QT_QPA_PLATFORM",
+               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
         execl(program.c_str(), program.c_str(), argument.empty() ? nullptr : argument.c_str(), nullptr);
         std::_Exit(127);
     }
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
     }
     char settingsTemplate[] = "/tmp/kd7m-bench-XXXXXX";
     const std::string settings = mkdtemp(settingsTemplate);
-    std::ofstream(settings + "/KD7M.ini") << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n";
+    std::ofstream(settings + "/KD7M.ini")
+        << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n";
 
     const pid_t polling = launch((folder / "bench_main_window_polling").string(), settings);
     const pid_t idle = launch((folder / "bench_main_window_idle").string(), "");
@@ -75,7 +78,8 @@ int main(int argc, char** argv) {
     print("main window polling the meter", pollingUsage, seconds);
     print("idle Qt program, empty window", idleUsage, seconds);
     if (idleUsage.cpuSeconds > 0)
-        std::printf("ratio polling / idle: CPU %.1f x, peak memory %.2f x\n", pollingUsage.cpuSeconds / idleUsage.cpuSeconds,
+        std::printf("ratio polling / idle: CPU %.1f x, peak memory %.2f x\n",
+                    pollingUsage.cpuSeconds / idleUsage.cpuSeconds,
                     double(pollingUsage.peakKiB) / idleUsage.peakKiB);
     return 0;
 }

@@ -59,7 +59,8 @@ Status Workbook::writeTo(const QString& path) {
     const WorkbookPtr keep = shared_from_this();  // the waits let other handlers run
     // A save asked for by a handler that runs while an earlier save is being
     // written waits for it, so that the older copy never replaces the newer.
-    while (running_ && !running_->isFinished()) (void)waitForWorker(*running_);  // its own result went to its caller
+    while (running_ && !running_->isFinished())
+        (void)waitForWorker(*running_);  // its own result went to its caller
     if (Status s = checkOpen(); !s) return s;
     // The copy is all that the GUI thread pays for; the file is written by a worker.
     const QFuture<Status> save =

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <QSettings>
+#include <algorithm>
 #include <memory>
 
 #include "link/link_state.h"
@@ -20,7 +20,7 @@ using Fault = MeterEmulator::Fault;
 
 // Ports 1 to `count` each lead to an emulator; the meter answers only on `meterPort`.
 class PortSearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KD7M::resetLinkState();
         mainWindow = std::make_unique<Form_main>();

@@ -26,7 +26,7 @@
 // The polling timer is then stopped so that the test ticks the loop itself on
 // a clock of its own.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KD7M::resetLinkState();
         Globals::resetFlags();
@@ -39,8 +39,11 @@ protected:
         settings.mapPort(1, QString::fromStdString(meter.devicePath()));
         SettingsStore::set("Comm Settings", "USBPort", "1");
         // Values that hold still, so that texts can be compared.
-        for (auto [key, value] : {std::pair{"R 0", "125.43"}, {"R 12", "71.62"}, {"R 20", "15234.8"},
-                                  {"R 21", "812.3"}, {"R 106", "0"}})
+        for (auto [key, value] : {std::pair{"R 0", "125.43"},
+                                  {"R 12", "71.62"},
+                                  {"R 20", "15234.8"},
+                                  {"R 21", "812.3"},
+                                  {"R 106", "0"}})
             meter.setValue(key, value);
     }
 

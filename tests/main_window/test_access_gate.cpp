@@ -6,7 +6,7 @@
 namespace {
 
 class AccessGateTest : public MainWindowTest {
-protected:
+  protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         meter.setValue("R 17", "2");

@@ -1,13 +1,13 @@
 #include <QDir>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLocale>
+#include <QTimer>
 
 #include "app_version.h"
-#include "platform/program_exit.h"
 #include "main_window/access_codes.h"
 #include "main_window/report_gases.h"
 #include "platform/chart_control.h"
+#include "platform/program_exit.h"
 #include "tests/main_window/main_window_fixture.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -18,7 +18,8 @@ TEST_F(MainWindowTest, ReadOutsShowTheValuesWithTheirUnits) {
     tick(0.6);
     const QString point = QLocale().decimalPoint();
     EXPECT_EQ(form->txtFlow->text(), "125" + point + "43 NM3/Hr");
-    EXPECT_EQ(form->txtTemperature->text(), "71" + point + "6 Deg C");  // through the item's one-decimal format
+    EXPECT_EQ(form->txtTemperature->text(),
+              "71" + point + "6 Deg C");  // through the item's one-decimal format
     EXPECT_EQ(form->txtTotal->text(), "15235 NM3");
     EXPECT_EQ(form->txtElapsedTime->text(), "812" + point + "3  Hr");
     EXPECT_EQ(form->lblAlarms[0]->text(), "No alarms");

@@ -18,7 +18,7 @@ namespace {
 
 // The port dialog with the meter emulator on port 2, stored as the meter's port.
 class PortDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KD7M::resetLinkState();
         Globals::resetTables();

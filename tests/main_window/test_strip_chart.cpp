@@ -14,7 +14,7 @@
 namespace {
 
 class StripChartTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MainCharts::resetState();
         settingsOf() = StripChart::readSettings(0, QuantityFlow);

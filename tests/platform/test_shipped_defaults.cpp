@@ -18,7 +18,7 @@ void writeFile(const QString& path, const QByteArray& text) {
 }
 
 class ShippedDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         writeFile(folder.filePath(ShippedDefaults::FileName), "[Access]\nServiceAccessCode=1111\n");
@@ -49,8 +49,8 @@ TEST(ShippedDefaultsFile, LiesBesideTheProgramWithEveryAccessSetting) {
     ShippedDefaults::setFolder({});
     EXPECT_EQ(QFileInfo(ShippedDefaults::filePath()).absolutePath(), QCoreApplication::applicationDirPath());
     ASSERT_TRUE(QFileInfo::exists(ShippedDefaults::filePath()));
-    for (const char* key :
-         {"ServiceAccessCode", "ReportAccessCode", "KFactorUnlockCode", "LevelOneCode", "WorksheetPassword"}) {
+    for (const char* key : {"ServiceAccessCode", "ReportAccessCode", "KFactorUnlockCode", "LevelOneCode",
+                            "WorksheetPassword"}) {
         EXPECT_FALSE(ShippedDefaults::value("Access", key).isEmpty()) << key;
     }
 }

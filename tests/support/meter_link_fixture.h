@@ -15,7 +15,7 @@
 // A meter emulator on port 1 and the main window that hosts the link's
 // controls, with the meter's port open as the port dialog leaves it.
 class MeterLinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KD7M::resetLinkState();
         Globals::resetFlags();

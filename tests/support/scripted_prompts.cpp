@@ -33,8 +33,8 @@ bool ScriptedPrompts::takeStep(Seen::Kind kind, const QString& text, Step& step)
     step = script_.front();
     script_.pop_front();
     if (step.kind != kind || !text.contains(step.textPart)) {
-        ADD_FAILURE() << "prompt \"" << text.toStdString() << "\" came where \"" << step.textPart.toStdString()
-                      << "\" was expected";
+        ADD_FAILURE() << "prompt \"" << text.toStdString() << "\" came where \""
+                      << step.textPart.toStdString() << "\" was expected";
         return false;
     }
     return true;

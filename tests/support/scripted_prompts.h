@@ -11,10 +11,10 @@
 // test scripted them and fails the test on a prompt nobody expected. Installs
 // itself for its lifetime.
 class ScriptedPrompts : public Prompts::Responder {
-public:
+  public:
     struct Seen {
         enum class Kind { Message, Input, File } kind;
-        QString text;   // message text or input prompt
+        QString text;  // message text or input prompt
         QString title;
         QString defaultText;
         Prompts::Buttons buttons = Prompts::Buttons::Ok;
@@ -38,7 +38,7 @@ public:
     QString input(const Prompts::Input& input) override;
     QString file(const Prompts::FileDialog& dialog) override;
 
-private:
+  private:
     struct Step {
         Seen::Kind kind;
         QString textPart;

@@ -6,7 +6,7 @@
 // A settings store of the test's own in a temporary folder, with no system
 // serial devices: ports are only those the test maps to a device.
 class TempSettings {
-public:
+  public:
     TempSettings();
     ~TempSettings();
     QString folder() const { return dir_.path(); }
@@ -14,6 +14,6 @@ public:
     // Port number N stands for `device` from now on.
     void mapPort(int number, const QString& device);
 
-private:
+  private:
     QTemporaryDir dir_;
 };

@@ -6,9 +6,11 @@
 #include <QLocale>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // Tests write only below temporary folders.
-    qputenv("HOME", qgetenv("KD7M_TEST_HOME").isEmpty() ? QByteArray("/tmp/kd7m-test-home") : qgetenv("KD7M_TEST_HOME"));
+    qputenv("HOME", qgetenv("KD7M_TEST_HOME").isEmpty() ? QByteArray("/tmp/kd7m-test-home")
+                                                        : qgetenv("KD7M_TEST_HOME"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,10 +1,11 @@
 // The meter emulator as a program: serves one emulated meter on a
 // pseudo-terminal until it is stopped, and prints the device to open.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "tools/emulator/meter_emulator.h"
 

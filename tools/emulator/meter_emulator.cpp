@@ -73,12 +73,18 @@ std::string liveValue(const std::string& stored, double secondsRunning) {
 
 std::string speedText(speed_t speed) {
     switch (speed) {
-        case B9600: return "9600";
-        case B19200: return "19200";
-        case B38400: return "38400";
-        case B57600: return "57600";
-        case B115200: return "115200";
-        default: return std::to_string(static_cast<long>(speed));
+        case B9600:
+            return "9600";
+        case B19200:
+            return "19200";
+        case B38400:
+            return "38400";
+        case B57600:
+            return "57600";
+        case B115200:
+            return "115200";
+        default:
+            return std::to_string(static_cast<long>(speed));
     }
 }
 
@@ -166,10 +172,17 @@ std::string MeterEmulator::lineSettings() const {
     const char parity = !(t.c_cflag & PARENB) ? 'n' : (t.c_cflag & PARODD) ? 'o' : 'e';
     int bits = 8;
     switch (t.c_cflag & CSIZE) {
-        case CS5: bits = 5; break;
-        case CS6: bits = 6; break;
-        case CS7: bits = 7; break;
-        default: bits = 8;
+        case CS5:
+            bits = 5;
+            break;
+        case CS6:
+            bits = 6;
+            break;
+        case CS7:
+            bits = 7;
+            break;
+        default:
+            bits = 8;
     }
     return speedText(cfgetospeed(&t)) + "," + parity + "," + std::to_string(bits) + "," +
            ((t.c_cflag & CSTOPB) ? "2" : "1");
@@ -203,7 +216,8 @@ void MeterEmulator::run() {
         // two checksum digits, or one whose digits did not come in time.
         for (std::size_t cr; (cr = pending.find('\r')) != std::string::npos;) {
             if (crSeenAt == Clock::time_point{}) crSeenAt = Clock::now();
-            const bool digitsHere = pending.size() >= cr + 3 && isUpperHex(pending[cr + 1]) && isUpperHex(pending[cr + 2]);
+            const bool digitsHere =
+                pending.size() >= cr + 3 && isUpperHex(pending[cr + 1]) && isUpperHex(pending[cr + 2]);
             const bool cannotBeDigits = (pending.size() > cr + 1 && !isUpperHex(pending[cr + 1])) ||
                                         (pending.size() > cr + 2 && !isUpperHex(pending[cr + 2]));
             if (!digitsHere && !cannotBeDigits && Clock::now() - crSeenAt < ChecksumGrace) break;
@@ -224,7 +238,8 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
         delay = delay_;
     }
     const std::string body = frame.substr(0, frame.find('\r') + 1);
-    if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body)) return;  // a meter ignores a garbled line
+    if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body))
+        return;  // a meter ignores a garbled line
     const Fault fault = takeFault();
     if (fault == Fault::Silent) return;
     ParsedRequest request = parseRequest(body.substr(0, body.size() - 1));

@@ -14,19 +14,19 @@
 // logs the reports read, and can be told to misbehave. Runs on a thread of its
 // own, so it answers while the program's thread waits.
 class MeterEmulator {
-public:
+  public:
     enum class Fault {
         None,
-        Silent,            // no answer at all
-        BadChecksum,       // wrong checksum digits
-        LowerCaseChecksum, // right digits, lower case
-        WrongRegister,     // echoes the register number plus one
-        WrongLetter,       // echoes another letter
-        NoValue,           // "R 59" and nothing after the register
-        SplitReply,        // the reply in two writes, a short gap between
-        TrailingGarbage,   // characters after the checksum digits
-        Nan,               // the value "Nan"
-        Late,              // answers after LateReplyDelay, past the program's time-out
+        Silent,             // no answer at all
+        BadChecksum,        // wrong checksum digits
+        LowerCaseChecksum,  // right digits, lower case
+        WrongRegister,      // echoes the register number plus one
+        WrongLetter,        // echoes another letter
+        NoValue,            // "R 59" and nothing after the register
+        SplitReply,         // the reply in two writes, a short gap between
+        TrailingGarbage,    // characters after the checksum digits
+        Nan,                // the value "Nan"
+        Late,               // answers after LateReplyDelay, past the program's time-out
     };
 
     struct Request {
@@ -61,7 +61,7 @@ public:
     // The line settings the program set on its end, e.g. "115200,n,8,1".
     std::string lineSettings() const;
 
-private:
+  private:
     void run();
     void handleFrame(const std::string& frame, bool withChecksum);
     std::string answerFor(const std::string& request);
