@@ -170,7 +170,7 @@ TEST_F(ConfigReportTest, MissingTemplateIsReportedBeforeAnyExchange) {
     EXPECT_TRUE(received().empty());
     EXPECT_TRUE(viewer.opened.isEmpty());
     EXPECT_TRUE(link().LivePollingEnabled);
-    EXPECT_FALSE(mainWindow->Text_please_wait->isVisible());
+    EXPECT_TRUE(mainWindow->Text_please_wait->isHidden());
 }
 
 TEST_F(ConfigReportTest, PdfThatCannotBeWrittenIsReported) {
