@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "link/text_fields.h"
 #include "verification/verification_log.h"
-#include "verification/window_caption.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ QString Form_Korvo_log::LogText(const QString& path) {
 }
 
 void Form_Korvo_log::Form_Load() {
-    setWindowTitle(VerificationWindowCaption(QStringLiteral("Verimo  Log")));
+    setWindowTitle(Globals::WindowCaption(QStringLiteral("Verimo  Log")));
     QString text = LogText(Globals::flags().VerificationLogPath);
     Text_log->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "link/app_version_text.h"
 #include "link/folder_helpers.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
@@ -22,7 +23,6 @@
 #include "verification/reply_values.h"
 #include "verification/verification_judgement.h"
 #include "verification/verification_log.h"
-#include "verification/window_caption.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ void Form_Zero_check::connectControls() {
 
 void Form_Zero_check::Form_Load() {
     HandlerScope scope(*this);
-    setWindowTitle(VerificationWindowCaption(QStringLiteral("Verimo Menu")));
+    setWindowTitle(Globals::WindowCaption(QStringLiteral("Verimo Menu")));
     Label_result->clear();
     Text_log_filename->setText(VerificationLog::ReadStoredPath());
     Text_log_filename_Change();
