@@ -4,12 +4,14 @@
 #include <QRect>
 #include <QSize>
 
+#include "platform/twips.h"
+
 // Places and sizes of the chart windows, in twips (15 to a pixel), and what
 // differs between Chart 1 and Chart 2.
 namespace ChartWindowLayout {
 
 inline constexpr int TwipsPerPixel = 15;
-inline int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+inline int px(int twips) { return Twips::toPixels(twips); }
 inline int twips(int pixels) { return pixels * TwipsPerPixel; }
 inline QRect px(const QRect& twipsRect) {
     return QRect(px(twipsRect.x()), px(twipsRect.y()), px(twipsRect.width()), px(twipsRect.height()));
