@@ -4,6 +4,7 @@
 #include "charts/chart_windows.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     Form_main window;
     ChartWindows chartWindows(window);
     chartWindows.install();
+    VerificationWindows::install(window);
     window.Form_Load();
     window.show();
     return app.exec();
