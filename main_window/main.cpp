@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "charts/chart_windows.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 #include "reports/report_buttons.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
 
     Form_main window;
     Reports::InstallReportOpeners(window);
+    ChartWindows chartWindows(window);
+    chartWindows.install();
     VerificationWindows::install(window);
     window.Form_Load();
     window.show();
