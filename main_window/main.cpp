@@ -5,6 +5,7 @@
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 #include "reports/report_buttons.h"
+#include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     ChartWindows chartWindows(window);
     chartWindows.install();
     VerificationWindows::install(window);
+    SimulationWindow simulationWindow(window);
+    simulationWindow.install();
     window.Form_Load();
     window.show();
     return app.exec();
