@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "charts/chart_windows.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 #include "verification/verification_windows.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    ChartWindows chartWindows(window);
+    chartWindows.install();
     VerificationWindows::install(window);
     window.Form_Load();
     window.show();
