@@ -4,6 +4,7 @@
 #include "charts/chart_windows.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     ChartWindows chartWindows(window);
     chartWindows.install();
     VerificationWindows::install(window);
+    SimulationWindow simulationWindow(window);
+    simulationWindow.install();
     window.Form_Load();
     window.show();
     return app.exec();

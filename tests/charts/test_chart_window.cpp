@@ -89,10 +89,10 @@ TEST_F(ChartWindowTest, ClosingBetweenUpdatesClosesAtOnceAndTheLoopLeavesTheWind
 
 TEST_F(ChartWindowTest, ClosingDuringItsReadHidesAtOnceDrawsNothingAndTearsDownAfterTheUpdate) {
     open();
+    chart(1).close();  // only this window's update then waits in the loop's tick
     QPointer<Form_Chart> w = &chart(0);
     const auto before = rows(*w->chartSetup);
     meter.setValue("R 0", "130");
-    meter.setReplyDelay(std::chrono::milliseconds(30));
     bool closedDuringUpdate = false;
     bool destroyedDuringUpdate = false;
     QObject::connect(w, &QObject::destroyed,
