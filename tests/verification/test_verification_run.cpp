@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "app_version.h"
 #include "link/number_format.h"
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompts.h"
@@ -59,10 +58,7 @@ TEST_F(VerificationTest, LoadingShowsThePathAndTheMetersOutputOptionWithoutWriti
     Form_Zero_check& w = *new Form_Zero_check(mainWindow.get());
     form = &w;
     w.Form_Load();
-    EXPECT_EQ(w.windowTitle(), QString("Meradyn Q31x/Q32x %1.%2.%3 Verimo Menu")
-                                   .arg(AppVersion::Major)
-                                   .arg(AppVersion::Minor)
-                                   .arg(AppVersion::Revision));
+    EXPECT_EQ(w.windowTitle(), "Meradyn Q31x/Q32x 3.1.0 Verimo Menu");
     EXPECT_EQ(w.Label_result->text(), QString());
     EXPECT_EQ(w.Text_log_filename->text(), logDir.filePath("Verimo_log.txt"));
     EXPECT_EQ(w.Combo_flow_option->currentIndex(), 1);
