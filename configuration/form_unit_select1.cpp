@@ -5,12 +5,11 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "app_version.h"
 #include "configuration/reply_values.h"
-#include "configuration/twips.h"
+#include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "main_window/access_codes.h"
-#include "platform/prompts.h"
+#include "platform/twips.h"
 
 using Twips::place;
 
@@ -95,7 +94,7 @@ LastGasEntry& lastGasEntry() {
 
 form_unit_select1::form_unit_select1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Configure");
-    setFixedSize(Twips::toPixels(WindowWidth), Twips::toPixels(WindowHeight));
+    Twips::fixSize(this, WindowWidth, WindowHeight);
     buildControls();
     connectHandlers();
     Timer_page_update.setInterval(PageUpdateMs);
@@ -325,10 +324,7 @@ void form_unit_select1::fillUnitSelectors() {
 
 void form_unit_select1::Form_Load() {
     HandlerScope scope(*this);
-    setWindowTitle(
-        Prompts::programTitle() +
-        QStringLiteral(" %1.%2.%3 ").arg(AppVersion::Major).arg(AppVersion::Minor).arg(AppVersion::Revision) +
-        windowTitle());
+    setWindowTitle(Globals::WindowCaption(windowTitle()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FirstActivationPending = true;
