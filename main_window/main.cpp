@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "charts/chart_windows.h"
 #include "configuration/config_opening.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +22,11 @@ int main(int argc, char** argv) {
 
     Form_main window;
     ConfigWindow::install(window);
+    ChartWindows chartWindows(window);
+    chartWindows.install();
     VerificationWindows::install(window);
+    SimulationWindow simulationWindow(window);
+    simulationWindow.install();
     window.Form_Load();
     window.show();
     return app.exec();
