@@ -3,6 +3,7 @@
 
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    VerificationWindows::install(window);
     window.Form_Load();
     window.show();
     return app.exec();
