@@ -5,6 +5,7 @@
 #include "configuration/config_opening.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "reports/report_buttons.h"
 #include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
 
     Form_main window;
     ConfigWindow::install(window);
+    Reports::InstallReportOpeners(window);
     ChartWindows chartWindows(window);
     chartWindows.install();
     VerificationWindows::install(window);

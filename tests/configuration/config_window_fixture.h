@@ -24,8 +24,13 @@ class ConfigWindowTest : public MainWindowTest {
         MainWindowTest::SetUp();
         lastGasEntry() = {};
         KD7M::resetGasTable();
-        for (auto [key, value] :
-             {std::pair{"R 17", "2"}, {"R 7", "212.6"}, {"R 67", "1012.3"}, {"R 234", "1.5"}})
+        for (auto [key, value] : {std::pair{"R 17", "2"},
+                                  {"R 7", "212.6"},
+                                  {"R 67", "1012.3"},
+                                  {"R 234", "1.5"},
+                                  {"R 496", "60.0"},
+                                  {"R 497", "40.0"},
+                                  {"R 498", "0"}})
             meter.setValue(key, value);
         load();
         ConfigWindow::install(*form);
