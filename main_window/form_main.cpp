@@ -15,7 +15,8 @@
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
-#include "link/number_text.h"
+#include "link/register_reads.h"
+#include "link/shared_registers.h"
 #include "link/timer_wait.h"
 #include "main_window/access_codes.h"
 #include "main_window/access_gate.h"
@@ -54,10 +55,9 @@ QGroupBox* framed(const QString& caption, QWidget* inside, QWidget* parent) {
     return frame;
 }
 
-int startupValue(const QString& command) {
-    QString reply;
-    KD7M::SendCommand(command, reply);
-    return static_cast<int>(NumberText::wholeValue(QStringView(reply).mid(5)));
+// A read without reply, or with a value an int cannot hold, counts as 0.
+int startupValue(int reg) {
+    return Timer_wait::ReadWholeNumber(MeterRegisters::readRequest(reg)).value_or(0);
 }
 
 QString systemUserName() {
@@ -252,14 +252,14 @@ void Form_main::runPortDialog() {
 }
 
 void Form_main::startupReads() {
-    if (startupValue(QStringLiteral("R 132\r")) == 0) {
+    if (startupValue(MeterRegisters::rtc_option) == 0) {
         for (QWidget* w : std::initializer_list<QWidget*>{
                  Frame_view_log, Command_tot24_log, Command_config_log, Command_event_log, Command_hxl_log})
             w->setVisible(false);
     }
-    if (startupValue(QStringLiteral("R 124\r")) > 0) Command_sim->setVisible(false);
+    if (startupValue(MeterRegisters::RST_Tot_dsbl) > 0) Command_sim->setVisible(false);
     QString reply;
-    KD7M::SendCommand(QStringLiteral("R 23\r"), reply);
+    KD7M::SendCommand(MeterRegisters::readRequest(MeterRegisters::SoftVersion), reply);
     Globals::flags().MeterSoftwareVersion = reply.mid(4);
 }
 
@@ -295,8 +295,7 @@ void Form_main::initMainCharts(int i, int defaultQuantity) {
 void Form_main::initUpdateRates() {
     MainChartState& s = MainCharts::state();
     for (int i = 0; i < ChartCount; ++i) {
-        const double period = ChartSettings::toDouble(ChartSettings::read(
-            ChartSettingsKeys::ChartSampleTime, i, ChartSettingsKeys::DefaultChartSampleTime));
+        const double period = StripChart::readPeriod(i);
         s.MainChartSettings[i].PeriodSeconds = period;
         s.ChartWindowSettings[i].PeriodSeconds = period;
     }
@@ -315,7 +314,7 @@ void Form_main::UpdateMainChart(int i) {
 
 void Form_main::UpdateMainAlarms() {
     QString reply;
-    const bool replied = KD7M::SendCommand(QStringLiteral("R 106\r"), reply);
+    const bool replied = KD7M::SendCommand(MeterRegisters::readRequest(MeterRegisters::Status), reply);
     const AlarmLines alarms = AlarmLines::fromReply(replied, reply);
     if (!alarms.replied) {
         lblAlarms[0]->setText(alarms.lines[0]);
@@ -395,15 +394,15 @@ void Form_main::serveSimulationRequest() {
 void Form_main::Command_reset_total_Click(int) {
     if (!AccessGate::passes()) return;
     QString reply;
-    KD7M::SendCommandAndPause(QStringLiteral("S 57 2\r"), reply);
-    if (reply.isEmpty()) Prompts::message("No response detected");
+    KD7M::SendCommandAndPause(MeterActions::command(MeterActions::ResetTotal), reply);
+    if (reply.isEmpty()) Prompts::message(MeterActions::NoResponseMessage);
 }
 
 void Form_main::Command_exit_Click() {
     QString reply;
     KD7M::SendCommandAndPause(
         QStringLiteral("S 24 ") + AccessCodes::ServiceAccessCode() + QStringLiteral("\r"), reply);
-    KD7M::SendCommandAndPause(QStringLiteral("S 57 4\r"), reply);
+    KD7M::SendCommandAndPause(MeterActions::command(MeterActions::EndSimulation), reply);
     KD7M::SendCommandAndPause(QStringLiteral("S 24 ?\r"), reply);
     ProgramExit::endNow(0);
 }
