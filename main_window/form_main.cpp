@@ -96,6 +96,9 @@ void Form_main::buildControls() {
     Label1 = new QLabel("Last Comm. Error", this);
     Label1->setVisible(false);
     Text_please_wait = new QLineEdit("Please Wait", this);
+    Text_please_wait->setFrame(false);
+    Text_please_wait->setAlignment(Qt::AlignCenter);
+    Text_please_wait->setReadOnly(true);
     Text_please_wait->setVisible(false);
 
     auto* left = new QVBoxLayout;
