@@ -96,7 +96,24 @@ std::string speedText(speed_t speed) {
 
 MeterEmulator::MeterEmulator(MeterData data) : data_(std::move(data)) {}
 
-MeterEmulator::~MeterEmulator() { stop(); }
+MeterEmulator::~MeterEmulator() {
+    stop();
+    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+}
+
+bool MeterEmulator::setLinkPath(const std::string& path, std::string* error) {
+    linkPath_ = path;
+    if (devicePath_.empty() || master_ < 0) return true;
+    unlink(linkPath_.c_str());
+    if (symlink(devicePath_.c_str(), linkPath_.c_str()) == 0) return true;
+    if (error) *error = std::string("symlink: ") + std::strerror(errno);
+    return false;
+}
+
+void MeterEmulator::unplug() {
+    stop();
+    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+}
 
 bool MeterEmulator::start(std::string* error) {
     char name[256] = {};
@@ -123,7 +140,7 @@ bool MeterEmulator::start(std::string* error) {
     wakeWrite_ = pipeFds[1];
     started_ = Clock::now();
     thread_ = std::thread([this] { run(); });
-    return true;
+    return linkPath_.empty() || setLinkPath(linkPath_, error);
 }
 
 void MeterEmulator::stop() {
@@ -147,6 +164,19 @@ void MeterEmulator::setFault(Fault fault, int count) {
 void MeterEmulator::setReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     delay_ = delay;
+}
+
+void MeterEmulator::setSilent(const std::string& key, bool silent) {
+    std::lock_guard lock(mutex_);
+    if (silent)
+        silenced_.insert(key);
+    else
+        silenced_.erase(key);
+}
+
+bool MeterEmulator::isSilenced(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return silenced_.count(key) > 0;
 }
 
 void MeterEmulator::setValue(const std::string& key, const std::string& value) {
@@ -248,6 +278,9 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     if (fault == Fault::Silent) return;
     ParsedRequest request = parseRequest(body.substr(0, body.size() - 1));
     if (request.letter == 0) return;
+    if (request.hasNumber &&
+        isSilenced(std::string(1, request.letter) + " " + std::to_string(request.number)))
+        return;
 
     std::string echoLetter(1, request.letter);
     long echoNumber = request.number;
@@ -297,6 +330,7 @@ std::string MeterEmulator::answerFor(const std::string& body) {
     if (request.letter == 'R' && request.number == 268) verificationCountRead();
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
+        if (request.number == LoginRegister) applyLogin(request.value);
         SimulationMode::afterWrite(data_.answers, request.number);
         return request.value;
     }
@@ -305,6 +339,15 @@ std::string MeterEmulator::answerFor(const std::string& body) {
         return simulated;
     auto it = data_.answers.find(std::string(1, request.letter) + " " + number);
     return it == data_.answers.end() ? std::string("0") : liveValue(it->second, running);
+}
+
+void MeterEmulator::applyLogin(const std::string& code) {
+    // Only a meter that was given its passwords ("P <code> = <level>") keeps levels itself.
+    const auto first = data_.answers.lower_bound("P ");
+    if (first == data_.answers.end() || first->first.rfind("P ", 0) != 0) return;
+    const auto level = data_.answers.find("P " + code);
+    data_.answers["R " + std::to_string(AccessLevelRegister)] =
+        level == data_.answers.end() ? "0" : level->second;
 }
 
 namespace {
