@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,6 +88,17 @@ std::string speedText(speed_t speed) {
         default:
             return std::to_string(static_cast<long>(speed));
     }
+}
+
+// A real meter answers on hardware of its own, however busy the computer is.
+// A real-time thread gives the emulator the same independence: it answers as
+// soon as a request is whole, even while every core runs a compiler, so a
+// program's reply time-out measures the program and not the machine's load.
+// Where the system refuses real-time scheduling, the thread stays ordinary.
+void answerAheadOfOrdinaryThreads() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 }  // namespace
@@ -200,6 +213,7 @@ MeterEmulator::Fault MeterEmulator::takeFault() {
 }
 
 void MeterEmulator::run() {
+    answerAheadOfOrdinaryThreads();
     std::string pending;
     Clock::time_point crSeenAt{};
     for (;;) {
