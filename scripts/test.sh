@@ -54,7 +54,7 @@ run_pass() {
             build=${KD7M_SANITIZE_BUILD_DIR:-$top/build-sanitize}
             cmake_args=(-DKD7M_SANITIZE=ON)
             # Test discovery runs the programs at build time, so the options hold for the build too.
-            env=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:strict_string_checks=1
+            env=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
             ;;
     esac

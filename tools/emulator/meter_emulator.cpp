@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -251,6 +252,7 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
         requests_.push_back({frame, Clock::now()});
         delay = delay_;
     }
+    if (!heldReply_.empty()) send(std::exchange(heldReply_, {}));
     const std::string body = frame.substr(0, frame.find('\r') + 1);
     if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body))
         return;  // a meter ignores a garbled line
@@ -283,6 +285,10 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     }
     if (fault == Fault::TrailingGarbage) reply += "xx";
 
+    if (fault == Fault::HeldUntilNextRequest) {
+        heldReply_ = reply;
+        return;
+    }
     if (fault == Fault::Late) delay = LateReplyDelay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     if (fault == Fault::SplitReply) {
