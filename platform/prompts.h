@@ -26,7 +26,8 @@ struct Input {
 };
 
 struct FileDialog {
-    enum class Kind { Open, Save };
+    // AnyName: an existing file or a new name, also in a folder that does not exist yet.
+    enum class Kind { Open, Save, AnyName };
     Kind kind = Kind::Open;
     QString title;
     QString startPath;
@@ -52,6 +53,9 @@ QString input(const QString& prompt, const QString& title = {}, const QString& d
 QString maskedInput(const QString& prompt, const QString& title = {});
 QString openFile(const QString& title, const QString& startPath, const QString& filter);
 QString saveFile(const QString& title, const QString& startPath, const QString& filter);
+// A file to open or to create: takes a name in a folder that does not exist
+// yet and asks nothing about a file that exists.
+QString chooseFileName(const QString& title, const QString& startPath, const QString& filter);
 
 // Replaces the responder (nullptr: the real dialogs again). Not owned.
 void setResponder(Responder* responder);
