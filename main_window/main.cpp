@@ -4,6 +4,7 @@
 #include "charts/chart_windows.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "reports/report_buttons.h"
 #include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    Reports::InstallReportOpeners(window);
     ChartWindows chartWindows(window);
     chartWindows.install();
     VerificationWindows::install(window);
