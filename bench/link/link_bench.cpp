@@ -61,16 +61,19 @@ double plainRoundTrips(const std::string& device, int count) {
     return elapsed / count;
 }
 
+// Seconds per exchange, or a negative value when an exchange of the round failed
+// (a round with a retry in it times something else than an exchange).
 double checkedExchanges(Form_main& window, int count) {
     window.MSComm1.setSettings("115200,n,8,1");
     window.MSComm1.setCommPort(1);
     window.MSComm1.setPortOpen(true);
     QString reply;
+    const int errorsBefore = KD7M::linkState().CommErrorCount;
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) KD7M::SendCommand("R 059\r", reply);
     const double elapsed = secondsSince(start);
     window.MSComm1.setPortOpen(false);
-    return elapsed / count;
+    return KD7M::linkState().CommErrorCount == errorsBefore ? elapsed / count : -1;
 }
 
 double median(std::vector<double> values) {
@@ -89,20 +92,37 @@ int main(int argc, char** argv) {
     settings.mapPort(1, QString::fromStdString(meter.devicePath()));
     Form_main window;
 
-    // Rounds alternate between the two, and the medians are compared, so that
-    // other load on the machine falls on both alike.
-    const int rounds = 7, exchanges = 200;
-    std::vector<double> plainTimes, checkedTimes;
-    for (int round = 0; round < rounds; ++round) {
-        plainTimes.push_back(plainRoundTrips(meter.devicePath(), exchanges));
-        checkedTimes.push_back(checkedExchanges(window, exchanges));
+    // Paired rounds alternate between the two, so that other load on the
+    // machine falls on both alike; each round gives a ratio, and the median of
+    // the ratios is the figure. A round in which an exchange failed is invalid:
+    // it is reported and run again, never folded in.
+    const int rounds = 7, exchanges = 200, maxRounds = 3 * rounds;
+    std::vector<double> plainTimes, checkedTimes, ratios;
+    int invalid = 0;
+    for (int round = 0; int(ratios.size()) < rounds && round < maxRounds; ++round) {
+        const double plain = plainRoundTrips(meter.devicePath(), exchanges);
+        const double checked = checkedExchanges(window, exchanges);
+        if (plain <= 0 || checked <= 0) {
+            ++invalid;
+            continue;
+        }
+        plainTimes.push_back(plain);
+        checkedTimes.push_back(checked);
+        ratios.push_back(checked / plain);
     }
-    const double plain = median(plainTimes);
-    const double checked = median(checkedTimes);
-    std::printf("median of %d rounds of %d exchanges\n", rounds, exchanges);
-    std::printf("plain pseudo-terminal round trip   %8.1f us\n", plain * 1e6);
-    std::printf("checked exchange                   %8.1f us\n", checked * 1e6);
-    std::printf("ratio checked / plain              %8.2f   (goal: at most 1.5)\n", checked / plain);
+    if (ratios.empty()) {
+        std::printf("no valid round: every round had a failed exchange\n");
+        return 1;
+    }
+    std::printf("%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange left out)\n",
+                ratios.size(), exchanges, invalid);
+    std::printf("plain pseudo-terminal round trip   %8.1f us (median)\n", median(plainTimes) * 1e6);
+    std::printf("checked exchange                   %8.1f us (median)\n", median(checkedTimes) * 1e6);
+    std::printf(
+        "ratio checked / plain              %8.2f   median of the rounds' ratios, range %.2f-%.2f"
+        "   (goal: at most 1.2)\n",
+        median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
 
     // Waiting: a meter that takes 60 ms to answer keeps the program waiting
     // most of the time; the thread's CPU over that span is the cost of waiting.

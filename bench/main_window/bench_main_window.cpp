@@ -1,59 +1,163 @@
-// CPU and peak memory of the main window polling the emulated meter for 60 s,
-// beside an idle Qt program that shows an empty window, run side by side.
-#include <sys/resource.h>
+// CPU and memory of the real program in a steady state against the emulated
+// meter, beside an idle Qt program that shows an empty window, both measured
+// the same way over the same span from their own CPU counters (/proc/PID/stat)
+// and memory counters (/proc/PID/status).
+//   bench_main_window [--seconds N] [--settle N] [scenario]
+// The program starts as a person starts it, on an X display (a virtual one when
+// there is none): the port dialog finds the meter, Return presses its OK, the
+// scenario sets the program up, and after the settling time the span is
+// measured. Scenarios are rows of the table below; a new one only needs its
+// set-up steps.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/emulator/meter_emulator.h"
 
 namespace {
 
-struct Usage {
-    double cpuSeconds = 0;
-    long peakKiB = 0;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// What a scenario can do to the running program.
+struct Session {
+    pid_t program = 0;
+    MeterEmulator* meter = nullptr;
+
+    // Runs xdotool with these arguments; false when it failed. Its output goes to `output`.
+    bool xdotool(const std::string& arguments, std::string* output = nullptr) const {
+        FILE* out = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
+        if (!out) return false;
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+        if (output) *output = text;
+        return pclose(out) == 0;
+    }
+
+    // The first visible window whose title matches the pattern, waiting for it.
+    std::string waitForWindow(const std::string& titlePattern, std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string text;
+            xdotool("search --onlyvisible --name '" + titlePattern + "'", &text);
+            std::istringstream found(text);
+            std::string window;
+            if (found >> window) return window;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    bool pressKey(const std::string& window, const std::string& key) const {
+        xdotool("windowactivate --sync " + window);
+        return xdotool("key --window " + window + " " + key);
+    }
 };
 
-pid_t launch(const std::string& program, const std::string& argument) {
+struct Scenario {
+    const char* name;
+    const char* what;
+    // Runs after the main window polls; false when the set-up failed.
+    std::function<bool(Session&)> prepare;
+};
+
+const Scenario scenarios[] = {
+    {"polling", "the main window polling the meter, no other window open", [](Session&) { return true; }},
+};
+
+pid_t launch(const std::vector<std::string>& command, const std::string& home) {
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("QT_QPA_PLATFORM",
-               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
-        execl(program.c_str(), program.c_str(), argument.empty() ? nullptr : argument.c_str(), nullptr);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("HOME", home.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         std::_Exit(127);
     }
     return pid;
 }
 
-Usage finish(pid_t pid) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Usage u;
-    u.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    u.peakKiB = usage.ru_maxrss;  // the child's VmHWM
-    return u;
+// CPU seconds (user and system) the process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto end = text.rfind(')');  // the name may hold blanks
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-void print(const char* name, const Usage& u, double seconds) {
-    std::printf("%-34s CPU %6.2f s = %5.2f %% of one core   peak memory %7.1f MB\n", name, u.cpuSeconds,
-                100.0 * u.cpuSeconds / seconds, u.peakKiB / 1024.0);
+long statusKiB(pid_t pid, const char* key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+int usage(const char* self) {
+    std::fprintf(stderr, "usage: %s [--seconds N] [--settle N] [scenario]\nscenarios:\n", self);
+    for (const Scenario& s : scenarios) std::fprintf(stderr, "  %-12s %s\n", s.name, s.what);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    const std::filesystem::path folder = std::filesystem::path(argv[0]).parent_path();
+    double seconds = 60, settle = 10;
+    const Scenario* scenario = &scenarios[0];
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+        } else if (arg == "--settle" && i + 1 < argc) {
+            settle = std::atof(argv[++i]);
+        } else {
+            scenario = nullptr;
+            for (const Scenario& s : scenarios)
+                if (arg == s.name) scenario = &s;
+            if (!scenario) return usage(argv[0]);
+        }
+    }
+    // Without a display the bench runs itself again on a virtual one.
+    if (!std::getenv("DISPLAY")) {
+        std::vector<char*> again = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                    const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
+        again.push_back(nullptr);
+        execvp("xvfb-run", again.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+
+    const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
     MeterEmulator meter;
     std::string error;
     if (!meter.start(&error)) {
@@ -65,21 +169,53 @@ int main(int argc, char** argv) {
     std::ofstream(settings + "/KD7M.ini")
         << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n";
 
-    const pid_t polling = launch((folder / "bench_main_window_polling").string(), settings);
-    const pid_t idle = launch((folder / "bench_main_window_idle").string(), "");
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::size_t requests = meter.requests().size();
-    const Usage pollingUsage = finish(polling);
-    const Usage idleUsage = finish(idle);
+    Session session;
+    session.meter = &meter;
+    session.program = launch({(folder / "kd7m").string(), "--settings-dir", settings}, settings);
+    const pid_t idle = launch({(folder / "bench_main_window_idle").string()}, settings);
+    int result = 0;
+    const std::string dialog = session.waitForWindow("^Meradyn Q31x/Q32x $", 60s);
+    // The load ends after the probe; OK then opens the port and starts polling.
+    std::this_thread::sleep_for(1500ms);
+    if (dialog.empty() || !session.pressKey(dialog, "Return")) {
+        std::fprintf(stderr, "the port dialog did not come up or took no key\n");
+        result = 1;
+    } else if (!scenario->prepare(session)) {
+        std::fprintf(stderr, "scenario %s: its set-up failed\n", scenario->name);
+        result = 1;
+    }
+    if (result == 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        const std::size_t requestsBefore = meter.requests().size();
+        const double programBefore = cpuSeconds(session.program), idleBefore = cpuSeconds(idle);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const double programCpu = cpuSeconds(session.program) - programBefore;
+        const double idleCpu = cpuSeconds(idle) - idleBefore;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::size_t requests = meter.requests().size() - requestsBefore;
+        if (programBefore < 0 || waitpid(session.program, nullptr, WNOHANG) != 0) {
+            std::fprintf(stderr, "the program ended during the measurement\n");
+            result = 1;
+        } else {
+            std::printf("scenario %s: %s\n", scenario->name, scenario->what);
+            std::printf("%.0f s measured after %.0f s settling; the meter answered %zu requests (%.1f/s)\n",
+                        wall, settle, requests, requests / wall);
+            const auto row = [wall](const char* name, double cpu, pid_t pid) {
+                std::printf("%-30s CPU %6.2f s = %5.2f %% of one core   memory %6.1f MB, peak %6.1f MB\n",
+                            name, cpu, 100.0 * cpu / wall, statusKiB(pid, "VmRSS:") / 1024.0,
+                            statusKiB(pid, "VmHWM:") / 1024.0);
+            };
+            row("kd7m", programCpu, session.program);
+            row("idle Qt program, empty window", idleCpu, idle);
+            if (idleCpu > 0)
+                std::printf("ratio kd7m / idle: CPU %.1f x, memory %.2f x\n", programCpu / idleCpu,
+                            double(statusKiB(session.program, "VmRSS:")) / statusKiB(idle, "VmRSS:"));
+        }
+    }
+    stop(session.program);
+    stop(idle);
     meter.stop();
-    std::filesystem::remove_all(settings);
-
-    std::printf("%.0f s, %zu requests answered by the emulated meter\n", seconds, requests);
-    print("main window polling the meter", pollingUsage, seconds);
-    print("idle Qt program, empty window", idleUsage, seconds);
-    if (idleUsage.cpuSeconds > 0)
-        std::printf("ratio polling / idle: CPU %.1f x, peak memory %.2f x\n",
-                    pollingUsage.cpuSeconds / idleUsage.cpuSeconds,
-                    double(pollingUsage.peakKiB) / idleUsage.peakKiB);
-    return 0;
+    fs::remove_all(settings);
+    return result;
 }

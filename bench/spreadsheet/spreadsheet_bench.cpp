@@ -1,7 +1,12 @@
 // Saving a big workbook through the layer against libxlsxwriter writing the
-// same cells directly, how long the GUI thread is held meanwhile, and the PDF
-// export of a range; each at several sizes to show how it grows.
+// same cells directly, how long the GUI thread is held meanwhile, what building
+// the rows cell by cell costs it, the peak memory of a save, and the PDF export
+// of a range; each at several sizes to show how it grows.
 //   kd7m_spreadsheet_bench [rows ...]     (default 10000 30000 100000)
+// Every save runs in a process of its own, the two kinds in alternating paired
+// rounds, so that neither inherits the other's memory or leftovers and load on
+// the machine falls on both alike; the figure is the median of the rounds'
+// ratios.
 
 #include <xlsxwriter.h>
 
@@ -10,7 +15,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/date_serial.h"
@@ -23,7 +33,7 @@ using namespace Spreadsheet;
 namespace {
 
 constexpr int kColumns = 9;
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 const QDateTime kStart(QDate(2024, 3, 3), QTime(9, 5, 7));
 
 double valueAt(int row, int column) { return row * 0.5 + column * 1.25; }
@@ -102,6 +112,65 @@ LayerSave saveThroughLayer(const WorkbookPtr& book, const QString& path) {
     return {timer.nsecsElapsed() / 1e6, longest};
 }
 
+// The process's resident memory now and at its peak, from its own counters.
+struct Memory {
+    long residentKiB = 0;
+    long peakKiB = 0;
+};
+
+Memory memoryNow() {
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) m.residentKiB = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) m.peakKiB = std::atol(line.c_str() + 6);
+    }
+    return m;
+}
+
+// One save in this process: "direct" or "layer". Prints one line of figures.
+int runOneSave(const std::string& kind, int rows) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    if (kind == "direct") {
+        const Memory before = memoryNow();
+        const double ms = saveDirectly(path, rows);
+        std::printf("%.3f 0 0 %ld %ld\n", ms, before.residentKiB, memoryNow().peakKiB);
+        return 0;
+    }
+    Application app;
+    QElapsedTimer building;
+    building.start();
+    const WorkbookPtr book = makeWorkbook(app, rows);
+    const double buildMs = building.nsecsElapsed() / 1e6;
+    const Memory before = memoryNow();
+    const LayerSave saved = saveThroughLayer(book, path);
+    std::printf("%.3f %.3f %.3f %ld %ld\n", saved.totalMs, saved.longestHoldMs, buildMs, before.residentKiB,
+                memoryNow().peakKiB);
+    app.quit();
+    return 0;
+}
+
+struct SaveFigures {
+    double totalMs = 0, holdMs = 0, buildMs = 0;
+    long residentBeforeKiB = 0, peakKiB = 0;
+};
+
+bool runChild(const char* self, const std::string& kind, int rows, SaveFigures& figures) {
+    const std::string command = std::string("'") + self + "' --one " + kind + " " + std::to_string(rows);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return false;
+    const int read = std::fscanf(child, "%lf %lf %lf %ld %ld", &figures.totalMs, &figures.holdMs,
+                                 &figures.buildMs, &figures.residentBeforeKiB, &figures.peakKiB);
+    return pclose(child) == 0 && read == 5;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double exportPdf(const WorkbookPtr& book, const QString& path, int rows) {
     QElapsedTimer timer;
     timer.start();
@@ -116,6 +185,7 @@ double exportPdf(const WorkbookPtr& book, const QString& path, int rows) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qtApp(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--one") return runOneSave(argv[2], std::atoi(argv[3]));
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 30000, 100000};
@@ -123,24 +193,40 @@ int main(int argc, char** argv) {
     PdfOpener::install(&viewer);
     QTemporaryDir dir;
 
-    std::printf("Workbook save, %d columns (times in ms; ratio = layer / libxlsxwriter direct)\n", kColumns);
-    std::printf("%8s %12s %12s %7s %14s %12s\n", "rows", "direct", "layer", "ratio", "GUI held max",
-                "ms/1k rows");
+    std::printf("Workbook save, %d columns, %d paired rounds, each save in a process of its own\n", kColumns,
+                kRounds);
+    std::printf("(medians; ratio = median of the rounds' layer / libxlsxwriter direct, with its range)\n");
+    std::printf("%8s %10s %10s %6s %11s %12s %11s %12s %12s\n", "rows", "direct ms", "layer ms", "ratio",
+                "range", "GUI held ms", "build ms", "direct peak", "layer peak");
     for (int rows : sizes) {
-        Application app;
-        const WorkbookPtr book = makeWorkbook(app, rows);
-        // Best of three runs each, taken in turns.
-        double direct = 1e300;
-        LayerSave layer{1e300, 0};
-        for (int run = 0; run < kRuns; ++run) {
-            direct = std::min(direct, saveDirectly(dir.filePath(QStringLiteral("direct.xlsx")), rows));
-            const LayerSave once = saveThroughLayer(book, dir.filePath(QStringLiteral("layer.xlsx")));
-            layer.totalMs = std::min(layer.totalMs, once.totalMs);
-            layer.longestHoldMs = std::max(layer.longestHoldMs, once.longestHoldMs);
+        std::vector<double> ratios, direct, layer, hold, build, directPeak, layerPeak, layerBefore;
+        for (int round = 0; round < kRounds; ++round) {
+            SaveFigures d, l;
+            // Which goes first alternates from round to round.
+            const bool directFirst = round % 2 == 0;
+            const bool ok = directFirst
+                                ? runChild(argv[0], "direct", rows, d) && runChild(argv[0], "layer", rows, l)
+                                : runChild(argv[0], "layer", rows, l) && runChild(argv[0], "direct", rows, d);
+            if (!ok) {
+                std::fprintf(stderr, "a save of %d rows failed\n", rows);
+                return 1;
+            }
+            ratios.push_back(l.totalMs / d.totalMs);
+            direct.push_back(d.totalMs);
+            layer.push_back(l.totalMs);
+            hold.push_back(l.holdMs);
+            build.push_back(l.buildMs);
+            directPeak.push_back(d.peakKiB / 1024.0);
+            layerPeak.push_back(l.peakKiB / 1024.0);
+            layerBefore.push_back(l.residentBeforeKiB / 1024.0);
         }
-        std::printf("%8d %12.1f %12.1f %7.2f %14.1f %12.2f\n", rows, direct, layer.totalMs,
-                    layer.totalMs / direct, layer.longestHoldMs, layer.totalMs / rows * 1000);
-        app.quit();
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("%8d %10.1f %10.1f %6.2f %5.2f-%-5.2f %12.1f %11.1f %9.0f MB %9.0f MB\n", rows,
+                    median(direct), median(layer), median(ratios), *low, *high, median(hold), median(build),
+                    median(directPeak), median(layerPeak));
+        std::printf(
+            "%8s layer: %.0f MB resident before its save (the rows as built), peak %.0f MB during it\n", "",
+            median(layerBefore), median(layerPeak));
     }
 
     std::printf("\nPDF export of a range A1:I<rows> (times in ms)\n");

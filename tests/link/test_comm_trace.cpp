@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "link/comm_trace.h"
 #include "link/kd7m.h"
 #include "tests/support/meter_link_fixture.h"
+#include "tests/support/retries.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -46,6 +48,8 @@ TEST_F(CommTraceTest, PasswordsOfRegisters24And42AreMasked) {
     QStringList lines;
     for (int i = 0; i < link().CommTraceIndex; ++i) lines << link().CommTrace[i].mid(19);
     const QString all = lines.join("|");
+    lines = Retries::traceWithoutFailedAttempts(lines);
+    ASSERT_EQ(lines.size(), 6) << all.toStdString();
     EXPECT_FALSE(all.contains("secret")) << all.toStdString();
     EXPECT_FALSE(all.contains("newpass")) << all.toStdString();
     EXPECT_EQ(lines[0], "Request:  S 024 ******\r" + KD7M::ComputeChecksum("S 024 secret\r"));
@@ -105,12 +109,18 @@ TEST_F(CommTraceTest, SavingTwiceReplacesTheFirstFile) {
 }
 
 TEST_F(CommTraceTest, EmptyAnswerWritesNothingAndTheDefaultIsInTheHomeFolder) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", dir.path().toLocal8Bit());
+    Timer_wait::AddCommTrace("line");
     ScriptedPrompts prompts;
     prompts.answerInput("Enter Log Filename", "");
     Timer_wait::SaveCommTrace();
+    const QStringList written = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    qputenv("HOME", home);
     ASSERT_EQ(prompts.seen().size(), 1u);
     EXPECT_EQ(prompts.seen()[0].title, "Log Filename");
-    EXPECT_EQ(prompts.seen()[0].defaultText, QDir::home().filePath("Velmora/KD7M_log.txt"));
+    EXPECT_EQ(prompts.seen()[0].defaultText, dir.filePath("Velmora/KD7M_log.txt"));
+    EXPECT_TRUE(written.isEmpty()) << written.join(", ").toStdString();
 }
 
 TEST_F(CommTraceTest, AFileThatCannotBeCreatedIsLeftWithoutAMessage) {

@@ -247,11 +247,20 @@ TEST_F(StartupTablesTest, UnitListsHoldTheirNamesOverWhatTheBrowserWrote) {
     EXPECT_EQ(t.PressureUnitNames, (std::array<QString, 3>{"mmHG", "Psia", "Bara"}));
 }
 
-TEST_F(StartupTablesTest, BeforeStartUpOnlyTheBrowserSlotsAreSet) {
+TEST_F(StartupTablesTest, TheBrowserWritesSlot25OfTheFlowUnitListsAndNothingElse) {
+    FlowUnitList* lists[] = {&t.FlowUnitNames, &t.TotalUnitNames, &t.VelocityUnitNames, &t.SizeUnitNames};
+    const char* slot25[] = {"MCFD", "MCF", "FT/D", "Ft^2"};
+    for (FlowUnitList* list : lists) list->fill("stale");
+    t.TempUnitNames.fill("stale");
+    t.RegisterTable[0].RegisterName = "stale";
+    t.DisplayItems[0].ItemName = "stale";
     Globals::WriteBrowserUnitSlots();
-    for (int i = 0; i < FlowUnitSlots; ++i) EXPECT_EQ(t.FlowUnitNames[i].isEmpty(), i != 25) << i;
-    EXPECT_TRUE(t.RegisterTable[0].RegisterName.isEmpty());
-    EXPECT_TRUE(t.DisplayItems[0].ItemName.isEmpty());
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < FlowUnitSlots; ++i)
+            EXPECT_EQ((*lists[k])[i], i == 25 ? slot25[k] : "stale") << "list " << k << " slot " << i;
+    EXPECT_EQ(t.TempUnitNames[0], "stale");
+    EXPECT_EQ(t.RegisterTable[0].RegisterName, "stale");
+    EXPECT_EQ(t.DisplayItems[0].ItemName, "stale");
     EXPECT_TRUE(t.DefaultLogRegisters.empty());
 }
 

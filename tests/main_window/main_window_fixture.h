@@ -18,6 +18,7 @@
 #include "main_window/form_main.h"
 #include "main_window/main_chart_state.h"
 #include "platform/settings_store.h"
+#include "tests/support/retries.h"
 #include "tests/support/temp_settings.h"
 #include "tools/emulator/meter_emulator.h"
 
@@ -78,6 +79,15 @@ class MainWindowTest : public ::testing::Test {
     int requestsStartingWith(const std::string& prefix) const {
         int n = 0;
         for (const auto& r : meter.requests()) n += r.raw.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    // The same, with each retry folded into the sending it repeats.
+    int sendingsStartingWith(const std::string& prefix) const {
+        std::vector<std::string> raw;
+        for (const auto& r : meter.requests()) raw.push_back(r.raw);
+        int n = 0;
+        for (const auto& r : Retries::folded(raw)) n += r.rfind(prefix, 0) == 0;
         return n;
     }
 

@@ -38,7 +38,7 @@ TEST_F(AccessGateTest, TheFirstGuardedButtonAsksAndTheSecondGoesAhead) {
     EXPECT_EQ(configurationOpened, 1);
     EXPECT_EQ(loggerOpened, 1);
     EXPECT_EQ(AccessGate::LoginAccessLevel(), 2);
-    EXPECT_EQ(requestsStartingWith("S 024 4321\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("S 024 4321\r"), 1);
     EXPECT_FALSE(traceHolds("4321"));
 }
 
@@ -48,7 +48,7 @@ TEST_F(AccessGateTest, TheKFactorUnlockCodeLogsInWithTheServiceCode) {
     EXPECT_TRUE(form->EnterAndCheckPassword());
     EXPECT_TRUE(Globals::flags().KFactorTableAllowed);
     EXPECT_EQ(Globals::flags().EnteredPassword, AccessCodes::ServiceAccessCode());
-    EXPECT_EQ(requestsStartingWith(("S 024 " + AccessCodes::ServiceAccessCode() + "\r").toStdString()), 1);
+    EXPECT_EQ(sendingsStartingWith(("S 024 " + AccessCodes::ServiceAccessCode() + "\r").toStdString()), 1);
     EXPECT_FALSE(traceHolds(AccessCodes::ServiceAccessCode()));
 }
 
@@ -125,7 +125,7 @@ TEST_F(AccessGateTest, ResetTotalSendsTheResetAndReportsAMissingReply) {
     ScriptedPrompts prompts;
     prompts.answerInput("Enter Password:", "4321");
     form->Command_reset_total->click();
-    EXPECT_EQ(requestsStartingWith("S 57 2\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("S 57 2\r"), 1);
     prompts.answerMessage("No response detected");
     meter.setFault(MeterEmulator::Fault::Silent, 4);
     form->Command_reset_total->click();

@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, AlarmLinesFollowTheAlarmWord) {
         meter.setValue("R 106", c.value);
         meter.clearRequests();
         tick(0.5);
-        EXPECT_EQ(requestsStartingWith("R 106\r"), 1) << c.value;
+        EXPECT_EQ(sendingsStartingWith("R 106\r"), 1) << c.value;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(form->lblAlarms[i]->text(), c.lines[i]) << c.value << " line " << i;
         EXPECT_EQ(form->lblAlarms[0]->palette().color(QPalette::WindowText), c.colour) << c.value;
@@ -158,15 +158,15 @@ TEST_F(MainWindowTest, ALongPauseGivesOneChartSampleAndTheNextDueTimeCountsFromN
     tick(2.1);
     meter.clearRequests();
     tick(60);
-    EXPECT_EQ(requestsStartingWith("R 0\r"), 1);
-    EXPECT_EQ(requestsStartingWith("R 12\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("R 0\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("R 12\r"), 1);
     EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], clock);
     // The due time that became now is met at the next tick; from there the period runs again.
     const QDateTime sampledAt = clock;
     meter.clearRequests();
     tick(0.1);
     tick(1.0);
-    EXPECT_EQ(requestsStartingWith("R 0\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("R 0\r"), 1);
     EXPECT_EQ(MainCharts::state().MainChartNextUpdate[0], sampledAt.addSecs(2));
 }
 

@@ -152,32 +152,26 @@ TEST_F(StripChartTest, ANoValueSampleLeavesTheChartAndItsBoundsAsTheyWere) {
     EXPECT_DOUBLE_EQ(chart.yAxisMaximum(), 20);
 }
 
-TEST_F(StripChartTest, PercentRangeLiesAroundTheFirstSample) {
-    settingsOf().ScaleMode = ScalePercent;
-    StripChart::addSample(chart, 0, 100);
-    StripChart::addSample(chart, 0, 140);
-    EXPECT_NEAR(axisMin(), 99.9, 1e-6);
-    EXPECT_NEAR(axisMax(), 100.1, 1e-6);
-
-    StripChart::setUp(chart, settingsOf());
-    StripChart::addSample(chart, 0, 0);
-    StripChart::addSample(chart, 0, 5);
-    EXPECT_DOUBLE_EQ(axisMin(), -1);
-    EXPECT_DOUBLE_EQ(axisMax(), 1);
-}
-
-TEST_F(StripChartTest, ManualRangeIsTheSetBounds) {
-    settingsOf().ScaleMode = ScaleManual;
-    StripChart::addSample(chart, 0, 70);
-    EXPECT_DOUBLE_EQ(axisMin(), 25);
-    EXPECT_DOUBLE_EQ(axisMax(), 50);
-}
-
-TEST_F(StripChartTest, AutoRangeNeverStartsAboveAMillion) {
-    StripChart::addSample(chart, 0, 2000000);
-    StripChart::addSample(chart, 0, 2000005);
-    EXPECT_DOUBLE_EQ(axisMin(), 1000000);
-    EXPECT_DOUBLE_EQ(axisMax(), 2000005);
+TEST_F(StripChartTest, TheRangeFollowsTheScaleMode) {
+    const struct {
+        ChartScaleMode mode;
+        std::vector<double> samples;
+        double min, max;
+        const char* why;
+    } cases[] = {
+        {ScalePercent, {100, 140}, 99.9, 100.1, "percent: around the first sample"},
+        {ScalePercent, {0, 5}, -1, 1, "percent of a first sample of zero: one either side"},
+        {ScaleManual, {70}, 25, 50, "manual: the set bounds, whatever the samples"},
+        {ScaleAuto, {2000000, 2000005}, 1000000, 2000005, "automatic: never starts above a million"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        settingsOf().ScaleMode = c.mode;
+        StripChart::setUp(chart, settingsOf());
+        for (double sample : c.samples) StripChart::addSample(chart, 0, sample);
+        EXPECT_NEAR(axisMin(), c.min, 1e-6);
+        EXPECT_NEAR(axisMax(), c.max, 1e-6);
+    }
 }
 
 TEST_F(StripChartTest, MorePointsRaiseTheCountAndANonLastCurrentRowWritesOnlyTheLastRow) {

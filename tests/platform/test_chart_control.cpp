@@ -120,14 +120,16 @@ TEST(ChartControl, ManyDataWritesAreDrawnWithOneSeriesReplace) {
     EXPECT_EQ(seriesOf(chart)->at(19), QPointF(20, 20));
 }
 
-TEST(ChartControl, TitlesAreKept) {
+TEST(ChartControl, TitlesAreShownOnTheChart) {
     ChartControl chart;
     chart.setTitleText("FLOW");
     chart.setXAxisTitle("TIME ( 40.0 secs )");
-    chart.setXAxisTitleVisible(true);
-    EXPECT_EQ(chart.titleText(), "FLOW");
-    EXPECT_EQ(chart.xAxisTitle(), "TIME ( 40.0 secs )");
-    EXPECT_TRUE(chart.xAxisTitleVisible());
+    EXPECT_EQ(chart.findChild<QChartView*>()->chart()->title(), "FLOW");
+    EXPECT_EQ(xAxisOf(chart)->titleText(), "TIME ( 40.0 secs )");
+    for (bool visible : {true, false}) {
+        chart.setXAxisTitleVisible(visible);
+        EXPECT_EQ(xAxisOf(chart)->isTitleVisible(), visible);
+    }
 }
 
 TEST(ChartControl, TheRowAxisLabelsOnlyWholeRowNumbers) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "link/comm_trace.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
@@ -46,6 +47,14 @@ class MeterLinkTest : public ::testing::Test {
     }
 
     LinkState& link() { return KD7M::linkState(); }
+
+    // Waits that ended without a reply, as the trace shows them; each is also a counted error.
+    int failedWaits() {
+        int n = 0;
+        for (int i = 0; i < link().CommTraceIndex; ++i)
+            n += link().CommTrace[i].contains(Timer_wait::TraceBadResponse);
+        return n;
+    }
 
     TempSettings settings;
     MeterEmulator meter;

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/emulator/simulation_mode.h"
 
@@ -90,6 +93,17 @@ std::string speedText(speed_t speed) {
         default:
             return std::to_string(static_cast<long>(speed));
     }
+}
+
+// A real meter answers on hardware of its own, however busy the computer is.
+// A real-time thread gives the emulator the same independence: it answers as
+// soon as a request is whole, even while every core runs a compiler, so a
+// program's reply time-out measures the program and not the machine's load.
+// Where the system refuses real-time scheduling, the thread stays ordinary.
+void answerAheadOfOrdinaryThreads() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 }  // namespace
@@ -234,6 +248,7 @@ MeterEmulator::Fault MeterEmulator::takeFault() {
 }
 
 void MeterEmulator::run() {
+    answerAheadOfOrdinaryThreads();
     std::string pending;
     Clock::time_point crSeenAt{};
     for (;;) {
@@ -271,6 +286,7 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
         requests_.push_back({frame, Clock::now()});
         delay = delay_;
     }
+    if (!heldReply_.empty()) send(std::exchange(heldReply_, {}));
     const std::string body = frame.substr(0, frame.find('\r') + 1);
     if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body))
         return;  // a meter ignores a garbled line
@@ -306,6 +322,10 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     }
     if (fault == Fault::TrailingGarbage) reply += "xx";
 
+    if (fault == Fault::HeldUntilNextRequest) {
+        heldReply_ = reply;
+        return;
+    }
     if (fault == Fault::Late) delay = LateReplyDelay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     if (fault == Fault::SplitReply) {
