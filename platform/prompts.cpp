@@ -81,6 +81,9 @@ class DialogResponder : public Responder {
         QWidget* parent = QApplication::activeWindow();
         if (d.kind == FileDialog::Kind::Save)
             return QFileDialog::getSaveFileName(parent, d.title, d.startPath, d.filter);
+        if (d.kind == FileDialog::Kind::SaveName)
+            return QFileDialog::getSaveFileName(parent, d.title, d.startPath, d.filter, nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
         return QFileDialog::getOpenFileName(parent, d.title, d.startPath, d.filter);
     }
 };
@@ -117,6 +120,10 @@ QString openFile(const QString& title, const QString& startPath, const QString& 
 
 QString saveFile(const QString& title, const QString& startPath, const QString& filter) {
     return current().file({FileDialog::Kind::Save, title, startPath, filter});
+}
+
+QString saveName(const QString& title, const QString& startPath, const QString& filter) {
+    return current().file({FileDialog::Kind::SaveName, title, startPath, filter});
 }
 
 void setResponder(Responder* responder) { installed() = responder; }

@@ -26,7 +26,9 @@ struct Input {
 };
 
 struct FileDialog {
-    enum class Kind { Open, Save };
+    // SaveName: a name for a file to be written, existing or new, with no
+    // question of its own about replacing a file that is there; the caller asks.
+    enum class Kind { Open, Save, SaveName };
     Kind kind = Kind::Open;
     QString title;
     QString startPath;
@@ -52,6 +54,7 @@ QString input(const QString& prompt, const QString& title = {}, const QString& d
 QString maskedInput(const QString& prompt, const QString& title = {});
 QString openFile(const QString& title, const QString& startPath, const QString& filter);
 QString saveFile(const QString& title, const QString& startPath, const QString& filter);
+QString saveName(const QString& title, const QString& startPath, const QString& filter);
 
 // Replaces the responder (nullptr: the real dialogs again). Not owned.
 void setResponder(Responder* responder);
