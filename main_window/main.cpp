@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "logger/form_log_recorder.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    window.openers.dataLogger = [&window] { LogRecorder::showWindow(window); };
     window.Form_Load();
     window.show();
     return app.exec();
