@@ -10,4 +10,13 @@ QString GetAppVersionText() {
            QString::number(AppVersion::Minor) + QString::number(AppVersion::Revision);
 }
 
+QString WindowCaption(const QString& designCaption) {
+    return Prompts::programTitle() +
+           QStringLiteral(" %1.%2.%3 ")
+               .arg(AppVersion::Major)
+               .arg(AppVersion::Minor)
+               .arg(AppVersion::Revision) +
+           designCaption;
+}
+
 }  // namespace Globals

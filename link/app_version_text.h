@@ -8,4 +8,8 @@ namespace Globals {
 // revision right behind the minor: version 3.1.0 gives "... Version 3.10".
 QString GetAppVersionText();
 
+// A window's caption: the program's title, its version as major "." minor "."
+// revision, a blank and the window's own caption.
+QString WindowCaption(const QString& designCaption);
+
 }  // namespace Globals

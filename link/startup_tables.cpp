@@ -245,19 +245,20 @@ void fillUnitLists(StartupTables& t) {
     for (std::size_t i = 0; i < PressureUnits.size(); ++i) t.PressureUnitNames[i] = PressureUnits[i];
 }
 
-void fillRegisterTable(StartupTables& t) {
+}  // namespace
+
+void FillRegisterTable(RegisterTableRows& rows) {
     for (std::size_t i = 0; i < std::size(RegisterRows); ++i) {
         const RegisterRow& row = RegisterRows[i];
-        t.RegisterTable[i] = {row.name,     row.valueFormat,   row.unitKind,
-                              row.unitText, row.displayFormat, int(i)};
+        rows[i] = {row.name, row.valueFormat, row.unitKind, row.unitText, row.displayFormat, int(i)};
     }
-    t.RegisterTable[std::size(RegisterRows) - 1].RegisterNumber = 0;  // the END row
+    rows[std::size(RegisterRows) - 1].RegisterNumber = 0;  // the END row
 }
 
-void fillDisplayItems(StartupTables& t) {
+void FillDisplayItems(DisplayItemRows& rows) {
     for (std::size_t i = 0; i < std::size(DisplayRows); ++i) {
         const DisplayRow& row = DisplayRows[i];
-        DisplayItem& item = t.DisplayItems[i];
+        DisplayItem& item = rows[i];
         item.ItemName = row.name;
         item.Shown = true;
         item.GridRow = int(i) + 2;
@@ -267,12 +268,10 @@ void fillDisplayItems(StartupTables& t) {
         item.UnitText = row.unitText;
         item.DisplayFormat = row.displayFormat;
     }
-    DisplayItem& end = t.DisplayItems[std::size(DisplayRows)];
+    DisplayItem& end = rows[std::size(DisplayRows)];
     end = DisplayItem();
     end.ItemName = "END";
 }
-
-}  // namespace
 
 StartupTables& tables() {
     static StartupTables state;
@@ -284,8 +283,8 @@ void resetTables() { tables() = StartupTables(); }
 void InitTables() {
     StartupTables& t = tables();
     fillUnitLists(t);
-    fillRegisterTable(t);
-    fillDisplayItems(t);
+    FillRegisterTable(t.RegisterTable);
+    FillDisplayItems(t.DisplayItems);
     t.DefaultLogRegisters.assign(LogRegisters.begin(), LogRegisters.end());
 }
 

@@ -30,6 +30,11 @@ void resetTables();
 // table, the read-out items and the logger's registers. Runs once at start-up.
 void InitTables();
 
+// The register table and the read-out items as InitTables writes them, for a
+// window that keeps tables of its own derived from them.
+void FillRegisterTable(RegisterTableRows& rows);
+void FillDisplayItems(DisplayItemRows& rows);
+
 // What the register browser's load writes into the flow-unit lists before
 // InitTables runs: slot 25, which no reader reaches.
 void WriteBrowserUnitSlots();

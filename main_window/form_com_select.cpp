@@ -14,17 +14,12 @@
 #include "platform/program_exit.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "platform/twips.h"
 #include "register_browser/form1.h"
 
 namespace {
 
 constexpr int ListedPorts = 100;
-constexpr int Twip = 15;  // twips to a pixel
-
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(left / Twip, top / Twip, width / Twip, height / Twip);
-}
-
 }  // namespace
 
 Form_com_select::Form_com_select(QWidget* parent)
@@ -39,12 +34,12 @@ Form_com_select::Form_com_select(QWidget* parent)
     Command_OK->setDefault(true);
     Command_OK->setAutoDefault(true);
 
-    place(Label1, 240, 240, 1800, 300);
-    place(Combo_com_select, 2100, 200, 1500, 330);
-    place(Check_USB_checksum_disabled, 240, 720, 3360, 330);
-    place(Command_cancel, 240, 1260, 1500, 420);
-    place(Command_OK, 2100, 1260, 1500, 420);
-    setFixedSize(3900 / Twip, 1980 / Twip);
+    Twips::place(Label1, 240, 240, 1800, 300);
+    Twips::place(Combo_com_select, 2100, 200, 1500, 330);
+    Twips::place(Check_USB_checksum_disabled, 240, 720, 3360, 330);
+    Twips::place(Command_cancel, 240, 1260, 1500, 420);
+    Twips::place(Command_OK, 2100, 1260, 1500, 420);
+    Twips::fixSize(this, 3900, 1980);
 
     connect(Command_OK, &QPushButton::clicked, this, &Form_com_select::Command_OK_Click);
     connect(Command_cancel, &QPushButton::clicked, this, &Form_com_select::Command_cancel_Click);
