@@ -12,7 +12,7 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include "app_version.h"
+#include "link/app_version_text.h"
 #include "link/folder_helpers.h"
 #include "link/globals_state.h"
 #include "link/link_state.h"
@@ -28,7 +28,7 @@
 #include "platform/program_exit.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
-#include "platform/spreadsheet/cell_reference.h"
+#include "platform/twips.h"
 
 namespace {
 
@@ -154,11 +154,7 @@ void Form_log_recorder::buildControls() {
 
 void Form_log_recorder::Form_Load() {
     LogRecorderState& log = LogRecorder::state();
-    setWindowTitle(QStringLiteral("%1 %2.%3.%4 Data Logger")
-                       .arg(Prompts::programTitle())
-                       .arg(AppVersion::Major)
-                       .arg(AppVersion::Minor)
-                       .arg(AppVersion::Revision));
+    setWindowTitle(Globals::WindowCaption(QStringLiteral("Data Logger")));
     LogFormLoading = true;
 
     log.LogFilePath =
@@ -283,7 +279,7 @@ void Form_log_recorder::rebuildGrid() {
     MSFlexGrid1->setTextMatrix(0, 0, QStringLiteral("Index"));
     MSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("Name"));
     MSFlexGrid1->setTextMatrix(0, 2, QStringLiteral("Value"));
-    MSFlexGrid1->setFixedWidth(GridWidthTwips / FlexGrid::TwipsPerPixel);
+    MSFlexGrid1->setFixedWidth(Twips::toPixels(GridWidthTwips));
 }
 
 void Form_log_recorder::UpdateParameterGrid() {
