@@ -248,8 +248,8 @@ void Form_log_recorder::Combo_sec_Click() {
 
 void Form_log_recorder::Command_excel_file_select_Click() {
     LogRecorderState& log = LogRecorder::state();
-    const QString chosen =
-        Prompts::saveName(QString(), log.LogFilePath, QStringLiteral("Workbooks (*.xl*);;All files (*)"));
+    const QString chosen = Prompts::chooseFileName(QString(), log.LogFilePath,
+                                                   QStringLiteral("Workbooks (*.xl*);;All files (*)"));
     if (chosen.isEmpty()) return;
     if (!chosen.contains(QStringLiteral(".xl"))) {
         Prompts::message(QStringLiteral("Log Filename needs to be an Excel type"));
@@ -524,7 +524,7 @@ bool Form_log_recorder::saveRun(bool offerOtherName, bool evenWhileSaving) {
             Prompts::Buttons::YesNo, Prompts::Icon::Question);
         if (other != Prompts::Answer::Yes) break;
         const QString chosen =
-            Prompts::saveName(QString(), path, QStringLiteral("Workbooks (*.xl*);;All files (*)"));
+            Prompts::chooseFileName(QString(), path, QStringLiteral("Workbooks (*.xl*);;All files (*)"));
         if (chosen.isEmpty()) break;
         path = chosen;
         saved = bool(book->save(path));

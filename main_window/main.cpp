@@ -4,6 +4,7 @@
 #include "logger/form_log_recorder.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     Form_main window;
     window.openers.dataLogger = [&window] { LogRecorder::showWindow(window); };
+    VerificationWindows::install(window);
     window.Form_Load();
     window.show();
     return app.exec();

@@ -58,6 +58,17 @@ Answer answerOf(int button) {
     }
 }
 
+// The system's dialogs take only names in folders that exist; Qt's own takes any.
+QString anyFileName(QWidget* parent, const FileDialog& d) {
+    QFileDialog dialog(parent, d.title, d.startPath, d.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!d.startPath.isEmpty()) dialog.selectFile(d.startPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
 class DialogResponder : public Responder {
   public:
     Answer message(const Message& m) override {
@@ -81,9 +92,7 @@ class DialogResponder : public Responder {
         QWidget* parent = QApplication::activeWindow();
         if (d.kind == FileDialog::Kind::Save)
             return QFileDialog::getSaveFileName(parent, d.title, d.startPath, d.filter);
-        if (d.kind == FileDialog::Kind::SaveName)
-            return QFileDialog::getSaveFileName(parent, d.title, d.startPath, d.filter, nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
+        if (d.kind == FileDialog::Kind::AnyName) return anyFileName(parent, d);
         return QFileDialog::getOpenFileName(parent, d.title, d.startPath, d.filter);
     }
 };
@@ -122,8 +131,8 @@ QString saveFile(const QString& title, const QString& startPath, const QString& 
     return current().file({FileDialog::Kind::Save, title, startPath, filter});
 }
 
-QString saveName(const QString& title, const QString& startPath, const QString& filter) {
-    return current().file({FileDialog::Kind::SaveName, title, startPath, filter});
+QString chooseFileName(const QString& title, const QString& startPath, const QString& filter) {
+    return current().file({FileDialog::Kind::AnyName, title, startPath, filter});
 }
 
 void setResponder(Responder* responder) { installed() = responder; }

@@ -26,9 +26,8 @@ struct Input {
 };
 
 struct FileDialog {
-    // SaveName: a name for a file to be written, existing or new, with no
-    // question of its own about replacing a file that is there; the caller asks.
-    enum class Kind { Open, Save, SaveName };
+    // AnyName: an existing file or a new name, also in a folder that does not exist yet.
+    enum class Kind { Open, Save, AnyName };
     Kind kind = Kind::Open;
     QString title;
     QString startPath;
@@ -54,7 +53,9 @@ QString input(const QString& prompt, const QString& title = {}, const QString& d
 QString maskedInput(const QString& prompt, const QString& title = {});
 QString openFile(const QString& title, const QString& startPath, const QString& filter);
 QString saveFile(const QString& title, const QString& startPath, const QString& filter);
-QString saveName(const QString& title, const QString& startPath, const QString& filter);
+// A file to open or to create: takes a name in a folder that does not exist
+// yet and asks nothing about a file that exists.
+QString chooseFileName(const QString& title, const QString& startPath, const QString& filter);
 
 // Replaces the responder (nullptr: the real dialogs again). Not owned.
 void setResponder(Responder* responder);

@@ -144,7 +144,7 @@ TEST_F(LoggerTest, SelectTakesANewWorkbookNameWithoutAQuestionAndRefusesOtherNam
         prompts.answerMessage("Log Filename needs to be an Excel type");
         logger->Command_excel_file_select_Click();
         EXPECT_TRUE(prompts.allAnswered());
-        EXPECT_EQ(prompts.seen().front().fileKind, Prompts::FileDialog::Kind::SaveName);
+        EXPECT_EQ(prompts.seen().front().fileKind, Prompts::FileDialog::Kind::AnyName);
         EXPECT_EQ(prompts.seen().front().defaultText, path);
         EXPECT_EQ(logger->txtDataLogFilename->text(), path);
     }

@@ -194,7 +194,7 @@ TEST_F(LoggerTest, AFailingSaveIsToldWhileTheRunGoesOnAndStopOffersAnotherName) 
     clickStartStop();
     Spreadsheet::XlsxWriter::setFaultHookForTesting({});
     EXPECT_TRUE(prompts.allAnswered());
-    EXPECT_EQ(prompts.seen().back().fileKind, Prompts::FileDialog::Kind::SaveName);
+    EXPECT_EQ(prompts.seen().back().fileKind, Prompts::FileDialog::Kind::AnyName);
     EXPECT_FALSE(LogRecorder::state().LoggingOn);
     EXPECT_TRUE(logger->Command_exit->isEnabled());
     const Spreadsheet::SheetData sheet = readSheet(elsewhere);

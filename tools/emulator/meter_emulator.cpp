@@ -6,10 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -289,12 +291,65 @@ std::string MeterEmulator::answerFor(const std::string& body) {
         return it == data_.answers.end() ? std::string() : liveValue(it->second, running);
     }
     const std::string number = std::to_string(request.number);
+    if (request.letter == 'S' && request.number == 57) verificationAction(request.value);
+    if (request.letter == 'R' && request.number == 268) verificationCountRead();
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
         return request.value;
     }
     auto it = data_.answers.find(std::string(1, request.letter) + " " + number);
     return it == data_.answers.end() ? std::string("0") : liveValue(it->second, running);
+}
+
+namespace {
+constexpr int VerificationStart = 173;
+constexpr int VerificationAbort = 174;
+
+int wholeNumber(const std::string& text, int otherwise) {
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return otherwise;
+    }
+}
+
+double decimalNumber(const std::string& text) {
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+}  // namespace
+
+void MeterEmulator::verificationAction(const std::string& code) {
+    const int action = wholeNumber(code, 0);
+    if (action == VerificationStart) {
+        verificationLeft_ = std::max(1, wholeNumber(data_.answers["Verify steps"], 8));
+        data_.answers["R 268"] = std::to_string(verificationLeft_);
+        data_.answers["R 266"] = "0.00";
+        data_.answers["R 269"] = "0";
+    } else if (action == VerificationAbort) {
+        verificationLeft_ = 0;
+        data_.answers["R 268"] = "0";
+    }
+}
+
+// Each read of the count moves the verification one step on; the difference
+// approaches the outcome's, which stands with its flag at the end.
+void MeterEmulator::verificationCountRead() {
+    if (verificationLeft_ <= 0) return;
+    const int steps = std::max(1, wholeNumber(data_.answers["Verify steps"], 8));
+    --verificationLeft_;
+    std::string outcome = data_.answers["Verify outcome"];
+    if (outcome.empty()) outcome = "pass";
+    const double final = decimalNumber(data_.answers["Verify " + outcome]);
+    const double done = double(std::max(0, steps - verificationLeft_)) / steps;
+    char difference[32];
+    std::snprintf(difference, sizeof difference, "%.2f", final * std::min(1.0, done));
+    data_.answers["R 268"] = std::to_string(verificationLeft_);
+    data_.answers["R 266"] = difference;
+    if (verificationLeft_ == 0) data_.answers["R 269"] = outcome == "fail" ? "1" : "0";
 }
 
 void MeterEmulator::send(const std::string& bytes) {

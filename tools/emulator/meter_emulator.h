@@ -67,6 +67,9 @@ class MeterEmulator {
     std::string answerFor(const std::string& request);
     void send(const std::string& bytes);
     Fault takeFault();
+    // The in-place verification, played on the register map; the caller holds the lock.
+    void verificationAction(const std::string& code);
+    void verificationCountRead();
 
     mutable std::mutex mutex_;
     MeterData data_;
@@ -81,4 +84,5 @@ class MeterEmulator {
     std::string devicePath_;
     std::chrono::steady_clock::time_point started_;
     std::thread thread_;
+    int verificationLeft_ = 0;  // counts of a verification in progress
 };

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "link/globals_state.h"
+#include "tests/support/qt_printers.h"
+#include "verification/form_korvo_log.h"
+#include "verification/log_scramble.h"
+#include "verification/verification_log.h"
+
+namespace {
+
+// Every character a log line can hold: the plain alphabet, the characters the
+// scrambler leaves alone, and a letter of a month name outside ASCII.
+QString everyLogCharacter() {
+    QString text;
+    for (char16_t c = 32; c <= 126; ++c) text += QChar(c);
+    return text + QStringLiteral("\t\r\n\u00e4");
+}
+
+VerificationLogRecord sampleRecord(const QString& serial = QStringLiteral("31C-04127")) {
+    return {serial,
+            QStringLiteral("March 02 2026"),
+            QStringLiteral("10:00:00"),
+            QStringLiteral("0.42"),
+            QStringLiteral("Verimo PASS "),
+            QStringLiteral(" 71.6 F"),
+            QStringLiteral("Ann"),
+            QStringLiteral("FT-101"),
+            QStringLiteral("after service")};
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(LogScramble, CipherIsAPermutationOfThePlainAlphabetWithTheBlankFirst) {
+    const QString plain = Globals::PlainAlphabet().toString();
+    QString cipher = Globals::CipherAlphabet().toString();
+    ASSERT_EQ(plain.size(), 94);
+    EXPECT_FALSE(plain.contains(u'"'));
+    EXPECT_EQ(cipher.front(), u' ');
+    std::sort(cipher.begin(), cipher.end());
+    EXPECT_EQ(cipher, plain);
+}
+
+TEST(LogScramble, RoundTripKeepsEveryCharacterAndTheLayout) {
+    const QString text = everyLogCharacter();
+    const QString scrambled = Globals::ScrambleText(text);
+    ASSERT_EQ(scrambled.size(), text.size());
+    EXPECT_EQ(Globals::UnscrambleText(scrambled), text);
+    EXPECT_EQ(Globals::ScrambleText(Globals::UnscrambleText(text)), text);
+    for (QChar kept : {QChar(u' '), QChar(u'"'), QChar(u'\t'), QChar(u'\r'), QChar(u'\n'), QChar(u'\u00e4')})
+        EXPECT_EQ(scrambled.at(text.indexOf(kept)), kept) << int(kept.unicode());
+    EXPECT_NE(Globals::ScrambleText(u"Verimo PASS"), QStringLiteral("Verimo PASS"));
+}
+
+TEST(VerificationLogRecordLine, ControlCharactersInAFieldCannotShiftOrSplitTheRecord) {
+    VerificationLogRecord record = sampleRecord();
+    record.PerformedBy = QStringLiteral("Ann\tB");
+    record.CommentText = QStringLiteral("line one\r\nline two");
+    const QString line = VerificationLog::RecordLine(record);
+    EXPECT_EQ(line.count(u'\t'), 8);
+    EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n'));
+    EXPECT_EQ(line.section(u'\t', 6, 6), QStringLiteral("Ann B"));
+    EXPECT_EQ(line.section(u'\t', 8, 8), QStringLiteral("line one  line two"));
+}
+
+class VerificationLogFile : public ::testing::Test {
+  protected:
+    QString path() const { return dir.filePath("Verimo_log.txt"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(VerificationLogFile, FirstRunWritesTheHeaderAndTwoEmptyLinesLaterRunsOnlyTheirRecord) {
+    ASSERT_TRUE(VerificationLog::Append(path(), sampleRecord()));
+    ASSERT_TRUE(VerificationLog::Append(path(), sampleRecord("31C-09999")));
+
+    const QByteArray raw = fileBytes(path());
+    EXPECT_FALSE(raw.contains("Ser.Nb")) << "the file must not read as plain text";
+    EXPECT_TRUE(raw.endsWith("\r\n"));
+    const QStringList rawLines = QString::fromUtf8(raw).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rawLines.size(), 6);  // header, two empty lines, two records, the end
+    EXPECT_EQ(Globals::UnscrambleText(rawLines[0]),
+              QStringLiteral("Ser.Nb\tDate\tTime\tVerify\tPASS/FAIL\tTemp\tPerform by:\tTAG\tComments"));
+
+    const auto lines = VerificationLog::ReadLines(path());
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 5);
+    EXPECT_EQ((*lines)[1], QString());
+    EXPECT_EQ((*lines)[2], QString());
+    EXPECT_EQ((*lines)[3], VerificationLog::RecordLine(sampleRecord()));
+    EXPECT_EQ((*lines)[4].section(u'\t', 0, 0), QStringLiteral("31C-09999"));
+}
+
+TEST_F(VerificationLogFile, AFileThatCannotBeWrittenIsReported) {
+    EXPECT_FALSE(VerificationLog::Append(dir.filePath("missing/Verimo_log.txt"), sampleRecord()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("a_folder"));
+    EXPECT_FALSE(VerificationLog::Append(dir.filePath("a_folder"), sampleRecord()));
+    EXPECT_FALSE(VerificationLog::ReadLines(dir.filePath("missing/Verimo_log.txt")));
+}
+
+TEST_F(VerificationLogFile, ViewerPadsEachFieldToItsColumn) {
+    EXPECT_EQ(Form_Korvo_log::LogText(path()), QStringLiteral("No Verimo Log File Found"));
+
+    VerificationLogRecord longName = sampleRecord();
+    longName.PerformedBy = QStringLiteral("A name longer than sixteen");
+    ASSERT_TRUE(VerificationLog::Append(path(), sampleRecord()));
+    ASSERT_TRUE(VerificationLog::Append(path(), longName));
+    const QStringList rows = Form_Korvo_log::LogText(path()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], QStringLiteral("Ser.Nb   Date             Time      Verify    PASS/FAIL Temp    "
+                                      "Perform by:     TAG     Comments            "));
+    EXPECT_EQ(rows[1], QString(108, u' '));
+    EXPECT_EQ(rows[2], QString(108, u' '));
+    EXPECT_EQ(rows[3], QStringLiteral("31C-04127March 02 2026    10:00:00  0.42      Verimo PASS  71.6 F Ann"
+                                      "             FT-101  after service       "));
+    // A field wider than its column is shown whole and pushes the rest on.
+    EXPECT_TRUE(rows[4].contains(QStringLiteral(" 71.6 F A name longer than sixteenFT-101  after")));
+}
+
+TEST_F(VerificationLogFile, ViewerRepeatsTheLastFieldOfAShortLine) {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Globals::ScrambleText(u"S1\tMay 01 2026\r\n").toUtf8());
+    file.close();
+    const QString text = Form_Korvo_log::LogText(path());
+    EXPECT_EQ(text, QStringLiteral("S1       ") + QStringLiteral("May 01 2026").leftJustified(17) +
+                        QStringLiteral("May 01 2026").leftJustified(10) +
+                        QStringLiteral("May 01 2026").leftJustified(10) +
+                        QStringLiteral("May 01 2026").leftJustified(10) + QStringLiteral("May 01 2026") +
+                        QStringLiteral("May 01 2026").leftJustified(16) + QStringLiteral("May 01 2026") +
+                        QStringLiteral("May 01 2026").leftJustified(20) + QStringLiteral("\r\n"));
+}
+
+TEST_F(VerificationLogFile, ViewerWindowShowsTheLogOfTheSharedPath) {
+    ASSERT_TRUE(VerificationLog::Append(path(), sampleRecord()));
+    Globals::flags().VerificationLogPath = path();
+    Form_Korvo_log viewer;
+    viewer.Form_Load();
+    EXPECT_TRUE(viewer.windowTitle().startsWith("Meradyn Q31x/Q32x "));
+    EXPECT_TRUE(viewer.windowTitle().endsWith(" Verimo  Log"));
+    EXPECT_TRUE(viewer.Text_log->toPlainText().contains("31C-04127March 02 2026"));
+    EXPECT_TRUE(viewer.Text_log->font().fixedPitch());
+}
