@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "charts/chart_windows.h"
 #include "logger/form_log_recorder.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +21,12 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    ChartWindows chartWindows(window);
+    chartWindows.install();
     window.openers.dataLogger = [&window] { LogRecorder::showWindow(window); };
     VerificationWindows::install(window);
+    SimulationWindow simulationWindow(window);
+    simulationWindow.install();
     window.Form_Load();
     window.show();
     return app.exec();

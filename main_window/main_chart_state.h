@@ -17,6 +17,7 @@ struct MainChartState {
     std::array<double, Slots> MainChartCentre{};  // centre of the percent scale
     std::array<QDateTime, Slots> MainChartNextUpdate{};
     std::array<QDateTime, Slots> ChartWindowNextUpdate{};
+    std::array<double, Slots> ChartWindowCentre{};  // centre of a chart window's percent scale
     double ReadoutPeriod = 0.0;  // seconds
     QDateTime ReadoutNextUpdate;
 };

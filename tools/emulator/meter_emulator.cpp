@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/emulator/simulation_mode.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -295,8 +297,12 @@ std::string MeterEmulator::answerFor(const std::string& body) {
     if (request.letter == 'R' && request.number == 268) verificationCountRead();
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
+        SimulationMode::afterWrite(data_.answers, request.number);
         return request.value;
     }
+    std::string simulated;
+    if (request.letter == 'R' && SimulationMode::simulatedRead(data_.answers, request.number, simulated))
+        return simulated;
     auto it = data_.answers.find(std::string(1, request.letter) + " " + number);
     return it == data_.answers.end() ? std::string("0") : liveValue(it->second, running);
 }

@@ -1,0 +1,223 @@
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "main_window/access_codes.h"
+#include "simulation/form_simulation.h"
+#include "simulation/simulation_window.h"
+#include "tests/main_window/main_window_fixture.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace {
+
+// The main window against the emulated meter, with its simulation window
+// shown by the polling loop on request.
+class SimulationWindowTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SettingsStore::set(AccessCodes::Section, AccessCodes::ServiceAccessCodeKey, "7777");
+        meter.setValue("R 45", "12.5");
+        meter.setValue("R 46", "30.25");
+        meter.setValue("R 58", "0");
+        meter.setValue("R 100", "0");
+    }
+
+    void TearDown() override {
+        simulation.reset();
+        MainWindowTest::TearDown();
+    }
+
+    void request() {
+        Globals::flags().SimulationRequested = true;
+        tick(0.1);
+    }
+
+    void open() {
+        load();
+        simulation = std::make_unique<SimulationWindow>(*form);
+        simulation->install();
+        request();
+        ASSERT_NE(simulation->window(), nullptr);
+    }
+
+    Form_simulation& window() { return *simulation->window(); }
+
+    // The requests since the last clear, without carriage return and checksum.
+    std::vector<std::string> sent() {
+        std::vector<std::string> lines;
+        for (const auto& r : meter.requests()) lines.push_back(r.raw.substr(0, r.raw.find('\r')));
+        meter.clearRequests();
+        return lines;
+    }
+
+    std::unique_ptr<SimulationWindow> simulation;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(SimulationWindowTest, TheButtonAsksThePasswordAndTheLoopShowsTheWindowWhichLogsInAndReadsTheValues) {
+    meter.setValue("R 17", "2");
+    meter.setValue("R 100", "134");  // simulating flow and temperature
+    load();
+    simulation = std::make_unique<SimulationWindow>(*form);
+    simulation->install();
+    ScriptedPrompts prompts;
+    prompts.answerInput("Enter Password:", "4321");
+    form->Command_sim->click();
+    EXPECT_TRUE(Globals::flags().SimulationRequested);
+    meter.clearRequests();
+    tick(0.1);
+    ASSERT_NE(simulation->window(), nullptr);
+    EXPECT_EQ(sent(), (Lines{"S 024 7777", "R 045", "R 058", "R 046", "R 100"}));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().txtFlow->text(), "12.5");
+    EXPECT_EQ(window().txtTemperature->text(), "30.25");
+    EXPECT_EQ(window().Command_start->text(), Form_simulation::HaltText);
+    EXPECT_TRUE(window().windowTitle().endsWith(" Simulation Menu"));
+    EXPECT_TRUE(form->tmrCharts.isActive()) << "the loop runs again once the window has loaded";
+}
+
+TEST_F(SimulationWindowTest, StartWritesTheTickedFlagsBeforeTheStartActionAndHaltEndsIt) {
+    open();
+    EXPECT_EQ(window().Command_start->text(), Form_simulation::StartText);
+    const struct {
+        bool flow, temperature;
+        const char* flags;
+    } cases[] = {{true, true, "S 100 6"}, {false, false, "S 100 0"}, {false, true, "S 100 4"}};
+    for (const auto& c : cases) {
+        window().Check_flow_sim->setChecked(c.flow);
+        window().Check_temp_sim->setChecked(c.temperature);
+        sent();
+        window().Command_start->click();
+        EXPECT_EQ(sent(), (Lines{c.flags, "S 57 3"}));
+        EXPECT_EQ(window().Command_start->text(), Form_simulation::HaltText);
+        EXPECT_FALSE(window().Check_flow_sim->isEnabled());
+        EXPECT_FALSE(window().Check_temp_sim->isEnabled());
+
+        window().Command_start->click();
+        EXPECT_EQ(sent(), (Lines{"S 57 4", "R 100"}));
+        EXPECT_EQ(window().Command_start->text(), Form_simulation::StartText);
+        EXPECT_TRUE(window().Check_flow_sim->isEnabled());
+    }
+}
+
+TEST_F(SimulationWindowTest, TheEmulatedMeterSimulatesTheFlowItWasGiven) {
+    open();
+    window().Check_flow_sim->setChecked(true);
+    window().Command_start->click();
+    form->tmrCharts.stop();
+    tick(0.5);
+    EXPECT_TRUE(form->txtFlow->text().startsWith("12")) << form->txtFlow->text().toStdString();
+    EXPECT_EQ(form->lblAlarms[0]->text(), "In simulation mode");
+}
+
+TEST_F(SimulationWindowTest, FlowAndCsvSimulationExcludeEachOther) {
+    open();
+    window().Check_flow_sim->click();
+    EXPECT_FALSE(window().Check_csv_sim->isEnabled());
+    window().Check_flow_sim->click();
+    EXPECT_TRUE(window().Check_csv_sim->isEnabled());
+    window().Check_csv_sim->setEnabled(true);
+    window().Check_csv_sim->click();
+    EXPECT_FALSE(window().Check_flow_sim->isEnabled());
+}
+
+TEST_F(SimulationWindowTest, ValueEditorsWriteTheTypedTextAndShowWhatTheMeterReadsBack) {
+    open();
+    sent();
+    ScriptedPrompts prompts;
+    prompts.answerInput("Enter Flow simulation value:", "")
+        .answerInput("Enter Flow simulation value:", "44.5")
+        .answerInput("Enter Temperature simulation value:", " -3")
+        .answerInput("Enter CSV simulation value:", "7");
+    window().txtFlow_Click();
+    EXPECT_TRUE(sent().empty()) << "cancel sends nothing";
+    window().txtFlow_Click();
+    EXPECT_EQ(sent(), (Lines{"S 045 44.5", "R 045"}));
+    EXPECT_EQ(window().txtFlow->text(), "44.5");
+    window().txtTemperature_Click();
+    EXPECT_EQ(sent(), (Lines{"S 046  -3", "R 046"}));
+    EXPECT_EQ(window().txtTemperature->text(), " -3");
+    window().txtCSV_Click();
+    EXPECT_EQ(sent(), (Lines{"S 058 7", "R 058"}));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(prompts.seen()[1].title, "Flow Simulation");
+}
+
+TEST_F(SimulationWindowTest, ATypedValueWithAControlCharacterIsRefusedAndNothingIsSent) {
+    open();
+    sent();
+    ScriptedPrompts prompts;
+    for (const QString& typed : {QString("1\rS 57 3"), QString("5\n"), QString("2\t")}) {
+        prompts.answerInput("Enter Flow simulation value:", typed).answerMessage("control character");
+        window().txtFlow_Click();
+        EXPECT_TRUE(sent().empty()) << typed.toStdString();
+    }
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(window().txtFlow->text(), "12.5");
+}
+
+TEST_F(SimulationWindowTest, ExitEndsTheSimulationWhileTheCloseBoxLeavesTheMeterSimulating) {
+    open();
+    window().Command_start->click();
+    QPointer<Form_simulation> first = &window();
+    form->tmrCharts.stop();
+    sent();
+    first->close();
+    EXPECT_TRUE(sent().empty()) << "the meter stays in simulation mode";
+    EXPECT_TRUE(form->tmrCharts.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+
+    request();
+    QPointer<Form_simulation> second = &window();
+    EXPECT_EQ(second->Command_start->text(), Form_simulation::HaltText) << "the meter is the truth at load";
+    form->tmrCharts.stop();
+    sent();
+    second->Command_exit->click();
+    EXPECT_EQ(sent(), (Lines{"S 57 4"}));
+    EXPECT_TRUE(form->tmrCharts.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 5000));
+}
+
+TEST_F(SimulationWindowTest, ASecondRequestWhileTheWindowIsOpenLeavesPollingOn) {
+    open();
+    Form_simulation* first = &window();
+    sent();
+    request();
+    EXPECT_EQ(simulation->window(), first) << "the open window is shown again, not loaded again";
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(form->tmrCharts.isActive());
+}
+
+TEST_F(SimulationWindowTest, ASilentMeterAtLoadLeavesEmptyBoxesAndStartAndTheLoopRunning) {
+    load();
+    simulation = std::make_unique<SimulationWindow>(*form);
+    simulation->install();
+    meter.setFault(MeterEmulator::Fault::Silent);
+    request();
+    ASSERT_NE(simulation->window(), nullptr);
+    EXPECT_EQ(window().txtFlow->text(), "");
+    EXPECT_EQ(window().Command_start->text(), Form_simulation::StartText);
+    EXPECT_TRUE(form->tmrCharts.isActive());
+}
+
+TEST_F(SimulationWindowTest, ClosingWhileStartWaitsForTheMeterTearsDownOnlyAfterTheClick) {
+    open();
+    QPointer<Form_simulation> w = &window();
+    meter.setFault(MeterEmulator::Fault::Silent);
+    bool closedDuringClick = false;
+    QTimer::singleShot(0, w, [&] {
+        closedDuringClick = true;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    w->Command_start_Click();
+    ASSERT_TRUE(closedDuringClick);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+}
