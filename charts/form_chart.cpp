@@ -71,17 +71,17 @@ void Form_Chart::buildControls() {
 
     Frame1 = new QGroupBox(look.frameCaption, this);
     Frame1->setGeometry(twipsRect(120, 120, 8775, 1332));
-    Label3 = rightLabel("Total Points", twipsRect(240, 240, 1260, 285), Frame1);
+    Label3 = rightLabel("Total Points", twipsRect(60, 240, 1440, 285), Frame1);
     txtNumPoints = centredBox("300", twipsRect(1560, 240, 855, 285), Frame1);
-    Label2 = rightLabel("Update Rate (s)", twipsRect(240, 600, 1260, 285), Frame1);
+    Label2 = rightLabel("Update Rate (s)", twipsRect(60, 600, 1440, 285), Frame1);
     txtSampleRate = centredBox("0.5", twipsRect(1560, 600, 852, 285), Frame1);
-    Label1 = rightLabel("Parameter", twipsRect(600, 960, 900, 285), Frame1);
+    Label1 = rightLabel("Parameter", twipsRect(60, 960, 1440, 285), Frame1);
     cmbDataDisplayed = new QComboBox(Frame1);
     cmbDataDisplayed->addItems({"Flow", "Total", "Temperature"});
     cmbDataDisplayed->setGeometry(twipsRect(1560, 960, 1572, 315));
 
     Option1[ScaleManual] = new QRadioButton("Manual Settings", Frame1);
-    Option1[ScaleManual]->setGeometry(twipsRect(3960, 240, 1560, 285));
+    Option1[ScaleManual]->setGeometry(twipsRect(3960, 240, 1665, 285));
     Label4 = rightLabel("Min", twipsRect(3480, 600, 420, 285), Frame1);
     txtMin = centredBox("0", twipsRect(3960, 600, 1452, 285), Frame1);
     Label5 = rightLabel("Max", twipsRect(3480, 960, 420, 285), Frame1);

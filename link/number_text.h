@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QStringView>
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <optional>
 
 // Numbers in the texts that pass between the program and the meter.
 namespace NumberText {
@@ -15,5 +19,17 @@ double roundHalfEven(double value);
 
 // The leading-number value rounded to a whole number, halves to even.
 double wholeValue(QStringView text);
+
+// The whole value as a T, or nothing when T cannot hold it: a value outside
+// its type's range is a failed read, never a cast that wraps ("1e10" is no int).
+template <std::integral T>
+std::optional<T> wholeValueAs(QStringView text) {
+    const double whole = wholeValue(text);
+    // 2^digits is one past T's largest value and exact as a double.
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double lowest = std::numeric_limits<T>::is_signed ? -limit : 0.0;
+    if (!(whole >= lowest && whole < limit)) return std::nullopt;
+    return static_cast<T>(whole);
+}
 
 }  // namespace NumberText

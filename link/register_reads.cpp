@@ -138,6 +138,12 @@ QString ReadRegisterText(int reg, int item) {
     return result;
 }
 
+std::optional<int> ReadWholeNumber(const QString& request) {
+    QString reply;
+    if (!KD7M::SendCommand(request, reply)) return std::nullopt;
+    return NumberText::wholeValueAs<int>(QStringView(reply).mid(5));
+}
+
 QString ReadRegisterAutoFormat(int reg, int item) {
     // The text carries the regional decimal separator, so it is read back with it.
     const double v = NumberFormat::shownNumberValue(ReadRegisterText(reg, item));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace Timer_wait {
 
@@ -20,5 +21,11 @@ QString ReadRegisterText(int reg, int item);
 // ReadRegisterText's number, unit dropped, formatted by its magnitude (the
 // patterns round halves away from zero); a failed read gives "0.00000".
 QString ReadRegisterAutoFormat(int reg, int item);
+
+// The checked exchange of `request` and the whole number (halves to even) that
+// the reply spells from its sixth character on, the value field of "R nnn v".
+// Nothing for a read without reply or a value an int cannot hold: both are a
+// failed read. A reply without a number there gives 0.
+std::optional<int> ReadWholeNumber(const QString& request);
 
 }  // namespace Timer_wait

@@ -51,11 +51,14 @@ AlarmLines AlarmLines::fromReply(bool replied, const QString& reply) {
     }
     result.firstLineColour = Colour::Red;
     double value = 0.0;
-    if (!numericText(reply.mid(5), value)) {
+    // A 16-bit word holds 0-65535; anything else is no alarm word the meter can send.
+    const bool isWord =
+        numericText(reply.mid(5), value) && std::round(value) >= 0 && std::round(value) <= 0xFFFF;
+    if (!isWord) {
         result.lines[0] = QStringLiteral("Unknown alarm");
         return result;
     }
-    const auto word = static_cast<unsigned>(std::llround(value)) & 0xFFFFu;
+    const auto word = static_cast<unsigned>(std::llround(value));
     int line = 0;
     for (int bit = 0; bit < 16 && line < LineCount; ++bit) {
         if (word & (1u << bit)) result.lines[line++] = bitText(bit);

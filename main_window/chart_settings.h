@@ -43,6 +43,22 @@ QString forChart(const QString& key, int chartIndex);
 
 }  // namespace ChartSettingsKeys
 
+// The range of what a chart window's box accepts for a setting. A stored
+// setting outside it, or one that spells no number, loads as its default.
+struct ChartSettingLimits {
+    double lowest;
+    double highest;
+};
+
+namespace ChartSettingsLimits {
+
+inline constexpr ChartSettingLimits PointCount{5, 1000};
+inline constexpr ChartSettingLimits PeriodSeconds{0.5, 10};
+inline constexpr ChartSettingLimits MarginPercent{0, 100};
+inline constexpr ChartSettingLimits ManualBound{-1000000, 1000000};  // ManualMin and ManualMax
+
+}  // namespace ChartSettingsLimits
+
 // The persisted settings of one strip chart.
 struct ChartSettings {
     int16_t PointCount = 0;
@@ -60,4 +76,12 @@ struct ChartSettings {
 
     // One setting of chart `chartIndex` from the settings store, with its default.
     static QString read(const QString& key, int chartIndex, const QString& defaultValue);
+
+    // A stored number within `limits`, or the default's value when the stored
+    // text spells no number or one outside them. The whole form rounds first,
+    // halves to even, and judges the rounded number.
+    static double readNumber(const QString& key, int chartIndex, const QString& defaultValue,
+                             ChartSettingLimits limits);
+    static double readWholeNumber(const QString& key, int chartIndex, const QString& defaultValue,
+                                  ChartSettingLimits limits);
 };

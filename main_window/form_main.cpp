@@ -8,14 +8,17 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app_version.h"
 #include "link/comm_trace.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
-#include "link/number_text.h"
+#include "link/register_reads.h"
+#include "link/shared_registers.h"
 #include "link/timer_wait.h"
 #include "main_window/access_codes.h"
 #include "main_window/access_gate.h"
@@ -54,10 +57,9 @@ QGroupBox* framed(const QString& caption, QWidget* inside, QWidget* parent) {
     return frame;
 }
 
-int startupValue(const QString& command) {
-    QString reply;
-    KD7M::SendCommand(command, reply);
-    return static_cast<int>(NumberText::wholeValue(QStringView(reply).mid(5)));
+// A read without reply, or with a value an int cannot hold, counts as 0.
+int startupValue(int reg) {
+    return Timer_wait::ReadWholeNumber(MeterRegisters::readRequest(reg)).value_or(0);
 }
 
 QString systemUserName() {
@@ -96,6 +98,9 @@ void Form_main::buildControls() {
     Label1 = new QLabel("Last Comm. Error", this);
     Label1->setVisible(false);
     Text_please_wait = new QLineEdit("Please Wait", this);
+    Text_please_wait->setFrame(false);
+    Text_please_wait->setAlignment(Qt::AlignCenter);
+    Text_please_wait->setReadOnly(true);
     Text_please_wait->setVisible(false);
 
     auto* left = new QVBoxLayout;
@@ -252,14 +257,14 @@ void Form_main::runPortDialog() {
 }
 
 void Form_main::startupReads() {
-    if (startupValue(QStringLiteral("R 132\r")) == 0) {
+    if (startupValue(MeterRegisters::rtc_option) == 0) {
         for (QWidget* w : std::initializer_list<QWidget*>{
                  Frame_view_log, Command_tot24_log, Command_config_log, Command_event_log, Command_hxl_log})
             w->setVisible(false);
     }
-    if (startupValue(QStringLiteral("R 124\r")) > 0) Command_sim->setVisible(false);
+    if (startupValue(MeterRegisters::RST_Tot_dsbl) > 0) Command_sim->setVisible(false);
     QString reply;
-    KD7M::SendCommand(QStringLiteral("R 23\r"), reply);
+    KD7M::SendCommand(MeterRegisters::readRequest(MeterRegisters::SoftVersion), reply);
     Globals::flags().MeterSoftwareVersion = reply.mid(4);
 }
 
@@ -295,8 +300,7 @@ void Form_main::initMainCharts(int i, int defaultQuantity) {
 void Form_main::initUpdateRates() {
     MainChartState& s = MainCharts::state();
     for (int i = 0; i < ChartCount; ++i) {
-        const double period = ChartSettings::toDouble(ChartSettings::read(
-            ChartSettingsKeys::ChartSampleTime, i, ChartSettingsKeys::DefaultChartSampleTime));
+        const double period = StripChart::readPeriod(i);
         s.MainChartSettings[i].PeriodSeconds = period;
         s.ChartWindowSettings[i].PeriodSeconds = period;
     }
@@ -315,7 +319,7 @@ void Form_main::UpdateMainChart(int i) {
 
 void Form_main::UpdateMainAlarms() {
     QString reply;
-    const bool replied = KD7M::SendCommand(QStringLiteral("R 106\r"), reply);
+    const bool replied = KD7M::SendCommand(MeterRegisters::readRequest(MeterRegisters::Status), reply);
     const AlarmLines alarms = AlarmLines::fromReply(replied, reply);
     if (!alarms.replied) {
         lblAlarms[0]->setText(alarms.lines[0]);
@@ -332,18 +336,48 @@ void Form_main::UpdateMainAlarms() {
 bool Form_main::EnterAndCheckPassword() { return AccessGate::EnterAndCheckPassword(); }
 
 void Form_main::tmrCharts_Timer() {
-    // A tick that comes while the previous one still waits for the meter is dropped:
-    // the due times already cover what it would do.
-    if (ticking_ || !KD7M::linkState().LivePollingEnabled) return;
-    ticking_ = true;
-    QPointer<Form_main> alive(this);
+    if (!KD7M::linkState().LivePollingEnabled) {
+        heldOff_ = true;
+        return;
+    }
+    // A tick that comes while the previous one still runs is dropped: the due
+    // times already cover what it would do. Only a modal box opened on top of
+    // that tick (its loop is deeper than the tick's) lets the loop go on
+    // behind the box.
+    const int loopLevel = QThread::currentThread()->loopLevel();
+    if (ticksRunning_ > 0 && loopLevel <= tickLoopLevel_) return;
+    // Inside another exchange's wait the tick would spoil that exchange.
+    if (KD7M::LinkBusy()) {
+        heldOff_ = true;
+        return;
+    }
     const QDateTime time = now();
+    if (std::exchange(heldOff_, false)) catchUpDueTimes(time);
+    const int outerLoopLevel = std::exchange(tickLoopLevel_, loopLevel);
+    ++ticksRunning_;
+    QPointer<Form_main> alive(this);
     MainChartState& s = MainCharts::state();
     if (StripChart::takeReadoutDue(s.ReadoutNextUpdate, s.ReadoutPeriod, time)) updateReadouts();
     if (alive) updateStripCharts(time);
     if (alive) updateChartWindows(time);
     if (alive) serveSimulationRequest();
-    if (alive) ticking_ = false;
+    if (!alive) return;
+    --ticksRunning_;
+    tickLoopLevel_ = outerLoopLevel;
+}
+
+void Form_main::catchUpDueTimes(const QDateTime& time) {
+    // After the loop stood still (polling off, or turns skipped), what fell due
+    // meanwhile is done once, not once for every period that passed.
+    MainChartState& s = MainCharts::state();
+    auto catchUp = [&time](QDateTime& due) {
+        if (due < time) due = time;
+    };
+    catchUp(s.ReadoutNextUpdate);
+    for (int i = 0; i < ChartCount; ++i) {
+        catchUp(s.MainChartNextUpdate[i]);
+        catchUp(s.ChartWindowNextUpdate[i]);
+    }
 }
 
 void Form_main::updateReadouts() {
@@ -395,20 +429,23 @@ void Form_main::serveSimulationRequest() {
 void Form_main::Command_reset_total_Click(int) {
     if (!AccessGate::passes()) return;
     QString reply;
-    KD7M::SendCommandAndPause(QStringLiteral("S 57 2\r"), reply);
-    if (reply.isEmpty()) Prompts::message("No response detected");
+    KD7M::SendCommandAndPause(MeterActions::command(MeterActions::ResetTotal), reply);
+    if (reply.isEmpty()) Prompts::message(MeterActions::NoResponseMessage);
 }
 
 void Form_main::Command_exit_Click() {
     QString reply;
     KD7M::SendCommandAndPause(
         QStringLiteral("S 24 ") + AccessCodes::ServiceAccessCode() + QStringLiteral("\r"), reply);
-    KD7M::SendCommandAndPause(QStringLiteral("S 57 4\r"), reply);
+    KD7M::SendCommandAndPause(MeterActions::command(MeterActions::EndSimulation), reply);
     KD7M::SendCommandAndPause(QStringLiteral("S 24 ?\r"), reply);
     ProgramExit::endNow(0);
 }
 
-void Form_main::Form_Unload() { MSComm1.setPortOpen(false); }
+void Form_main::Form_Unload() {
+    tmrCharts.stop();
+    KD7M::CloseLink();
+}
 
 void Form_main::closeEvent(QCloseEvent* e) {
     Form_Unload();

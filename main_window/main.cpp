@@ -5,6 +5,7 @@
 #include "logger/form_log_recorder.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
+#include "reports/report_buttons.h"
 #include "simulation/simulation_window.h"
 #include "verification/verification_windows.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    Reports::InstallReportOpeners(window);
     ChartWindows chartWindows(window);
     chartWindows.install();
     window.openers.dataLogger = [&window] { LogRecorder::showWindow(window); };

@@ -112,19 +112,26 @@ QString spanCaption(const ChartSettings& settings) {
 
 ChartSettings readSettings(int i, int defaultQuantity) {
     namespace K = ChartSettingsKeys;
+    namespace L = ChartSettingsLimits;
     ChartSettings s;
-    s.PointCount = ChartSettings::toShort(ChartSettings::read(K::NumPoints, i, K::DefaultNumPoints));
-    s.PeriodSeconds =
-        ChartSettings::toDouble(ChartSettings::read(K::ChartSampleTime, i, K::DefaultChartSampleTime));
+    s.PointCount =
+        int16_t(ChartSettings::readWholeNumber(K::NumPoints, i, K::DefaultNumPoints, L::PointCount));
+    s.PeriodSeconds = readPeriod(i);
     s.MarginPercent =
-        ChartSettings::toSingle(ChartSettings::read(K::VerticalMargin, i, K::DefaultVerticalMargin));
+        float(ChartSettings::readNumber(K::VerticalMargin, i, K::DefaultVerticalMargin, L::MarginPercent));
     s.ScaleMode =
         ChartSettings::toShort(ChartSettings::read(K::VerticalMarginFixed, i, K::DefaultVerticalMarginFixed));
-    s.ManualMin = ChartSettings::toSingle(ChartSettings::read(K::ChartMin, i, K::DefaultChartMin));
-    s.ManualMax = ChartSettings::toSingle(ChartSettings::read(K::ChartMax, i, K::DefaultChartMax));
+    s.ManualMin = float(ChartSettings::readNumber(K::ChartMin, i, K::DefaultChartMin, L::ManualBound));
+    s.ManualMax = float(ChartSettings::readNumber(K::ChartMax, i, K::DefaultChartMax, L::ManualBound));
     s.PlotQuantity =
         ChartSettings::toShort(ChartSettings::read(K::DataType, i, QString::number(defaultQuantity)));
     return s;
+}
+
+double readPeriod(int i) {
+    return ChartSettings::readNumber(ChartSettingsKeys::ChartSampleTime, i,
+                                     ChartSettingsKeys::DefaultChartSampleTime,
+                                     ChartSettingsLimits::PeriodSeconds);
 }
 
 void empty(ChartControl& chart) {

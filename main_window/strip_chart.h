@@ -25,6 +25,8 @@ QString spanCaption(const ChartSettings& settings);
 
 // The settings of chart i from the settings store, quantity included.
 ChartSettings readSettings(int chartIndex, int defaultQuantity);
+// Its sample period alone.
+double readPeriod(int chartIndex);
 
 // Empties the chart (row count 1, current row 1), switches the Y axis's
 // automatic scaling off and sets the axis and chart titles.

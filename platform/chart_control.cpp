@@ -18,6 +18,8 @@ ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
     xAxis_ = new QValueAxis;
     yAxis_ = new QValueAxis;
     xAxis_->setLabelFormat("%d");
+    xAxis_->setTickType(QValueAxis::TicksDynamic);
+    xAxis_->setTickAnchor(0);
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     series_->attachAxis(xAxis_);
@@ -90,6 +92,16 @@ struct Range {
     double high;
 };
 
+// The rows are whole numbers, so the X axis ticks only whole numbers: steps of
+// 1, 2, 5, 10, 20, ... with at most five steps across the span. Evenly spread
+// ticks would label the span 1 to 2 of an empty chart "1 1 1 1 2".
+double wholeTickInterval(int span) {
+    constexpr int MostSteps = 5;
+    for (double decade = 1;; decade *= 10)
+        for (const double step : {1.0, 2.0, 5.0})
+            if (span <= MostSteps * step * decade) return step * decade;
+}
+
 // A flat or reversed range would leave the axis without a scale.
 Range drawable(double a, double b) {
     Range r{std::min(a, b), std::max(a, b)};
@@ -118,7 +130,9 @@ void ChartControl::redraw() {
     for (int i = 0; i < values_.size(); ++i) points.append(QPointF(i + 1, values_[i]));
     series_->replace(points);
 
-    xAxis_->setRange(1, std::max(rowCount(), 2));
+    const int lastRow = std::max(rowCount(), 2);
+    xAxis_->setRange(1, lastRow);
+    xAxis_->setTickInterval(wholeTickInterval(lastRow - 1));
     Range y{yMin_, yMax_};
     if (yAuto_) {
         if (values_.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "register_browser/form1.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "link/kd7m.h"
@@ -22,7 +23,13 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 }
 
 Form1& Form1::instance() {
-    if (!theForm()) theForm() = std::make_unique<Form1>();
+    if (!theForm()) {
+        theForm() = std::make_unique<Form1>();
+        // A widget must go before the application object: the run's end is the
+        // last moment, since a function-static would outlive the application.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, theForm().get(),
+                         [] { destroyInstance(); });
+    }
     return *theForm();
 }
 

@@ -13,7 +13,8 @@ class Form1 : public QWidget {
 
     SerialPort MSComm1;
 
-    // The one browser of the run, created on first use.
+    // The one browser of the run, created on first use and destroyed when the
+    // run ends (the application's aboutToQuit), before the application object.
     static Form1& instance();
     static void destroyInstance();
 };

@@ -287,7 +287,11 @@ void Form_Zero_check::runVerification() {
         Prompts::message(RunDidNotEnd);
         return;
     }
+    // The verdict stands on the meter's final values: the poll reads the
+    // difference only every fourth pass, so it may be some passes old, or
+    // never read at all when the count ended early.
     readStatus(run);
+    readDifference(run);
     const double failLimit = NumberText::leadingNumberValue(QStringView(exchange("R 270\r")).mid(5));
     const VerificationVerdict verdict =
         VerificationJudgement::Judge(run.difference, run.sensorFailure != 0, failLimit);

@@ -4,6 +4,7 @@
 
 #include "platform/spreadsheet/value.h"
 
+class QPushButton;
 class QTableView;
 
 namespace Spreadsheet {
@@ -25,12 +26,21 @@ class SheetWindow : public QWidget {
     QTableView* view() const { return view_; }
     SheetTableModel* model() const { return model_; }
 
+    // What the user can do with the workbook in the window: save it under a
+    // name of their choice, and export the sheet's used cells as a PDF.
+    void saveWorkbookAs();
+    void exportSheetAsPdf();
+    QPushButton* saveAsButton() const { return saveAs_; }
+    QPushButton* exportPdfButton() const { return exportPdf_; }
+
   private:
     void applyColumnWidths();
     void updateTitle();
 
     QTableView* view_;
     SheetTableModel* model_;
+    QPushButton* saveAs_;
+    QPushButton* exportPdf_;
     WorkbookPtr book_;
     bool released_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "link/meter_units.h"
+#include "link/number_text.h"
 #include "link/register_reads.h"
 #include "link/startup_tables.h"
 #include "tests/support/meter_link_fixture.h"
@@ -68,6 +69,36 @@ TEST_F(RegisterReadsTest, ValueIsTheNumberAfterTheSecondBlank) {
     Timer_wait::ReadRegisterValue(12);
     EXPECT_EQ(requestLines(), (std::vector<std::string>{"R 12"}));
     EXPECT_EQ(link().LastReply, "R 12 71.62");
+}
+
+TEST_F(RegisterReadsTest, AWholeNumberOutsideAnIntIsAFailedRead) {
+    const struct {
+        const char* stored;
+        std::optional<int> value;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"1e10", std::nullopt},
+        {"2.5", 2},  // halves to even
+        {"abc", 0},
+    };
+    for (const auto& c : cases) {
+        meter.setValue("R 17", c.stored);
+        EXPECT_EQ(Timer_wait::ReadWholeNumber("R 017\r"), c.value) << c.stored;
+    }
+    meter.setFault(Fault::Silent);
+    EXPECT_EQ(Timer_wait::ReadWholeNumber("R 017\r"), std::nullopt);
+}
+
+TEST(WholeValueAs, EveryTypeKeepsToItsOwnRange) {
+    EXPECT_EQ(NumberText::wholeValueAs<qint16>(u"32767"), 32767);
+    EXPECT_EQ(NumberText::wholeValueAs<qint16>(u"32768"), std::nullopt);
+    EXPECT_EQ(NumberText::wholeValueAs<quint16>(u"65535"), 65535);
+    EXPECT_EQ(NumberText::wholeValueAs<quint16>(u"-1"), std::nullopt);
+    EXPECT_EQ(NumberText::wholeValueAs<qint64>(u"9223372036854775807"), std::nullopt);  // 2^63 as a double
+    EXPECT_EQ(NumberText::wholeValueAs<qint64>(u"-9223372036854775808"), std::numeric_limits<qint64>::min());
 }
 
 TEST_F(RegisterReadsTest, NanQuestionIsAskedUntilYes) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app_version.h"
 #include "link/app_version_text.h"
 #include "link/text_fields.h"
 
@@ -45,11 +44,7 @@ TEST(InStrNth, FindsTheNthOccurrenceOverlappingAndExact) {
 }
 
 TEST(AppVersionText, PutsTheRevisionRightBehindTheMinor) {
-    const QString expected = QString("Meradyn Q31x/Q32x Version %1.%2%3")
-                                 .arg(AppVersion::Major)
-                                 .arg(AppVersion::Minor)
-                                 .arg(AppVersion::Revision);
-    EXPECT_EQ(Globals::GetAppVersionText(), expected);
+    EXPECT_EQ(Globals::GetAppVersionText(), "Meradyn Q31x/Q32x Version 3.10");
 }
 
 }  // namespace

@@ -84,6 +84,43 @@ TEST_F(AccessGateTest, AWrongPasswordOrCancelStopsTheButton) {
     EXPECT_TRUE(prompts.allAnswered());
 }
 
+TEST_F(AccessGateTest, AnAccessLevelNoIntCanHoldIsNoGrant) {
+    for (const char* level : {"1e10", "-1e10", "3e9"}) {
+        meter.setValue("R 17", level);
+        ScriptedPrompts prompts;
+        prompts.answerInput("Enter Password:", "4321").answerMessage("Wrong password");
+        EXPECT_FALSE(form->EnterAndCheckPassword()) << level;
+        EXPECT_EQ(AccessGate::LoginAccessLevel(), 0) << level;
+        EXPECT_EQ(Globals::flags().EnteredPassword, "-") << level;
+        EXPECT_TRUE(prompts.allAnswered()) << level;
+    }
+}
+
+TEST_F(AccessGateTest, APasswordThatCannotBeSentIsRefusedBeforeAnythingIsSent) {
+    int opened = 0;
+    form->openers.configuration = [&] { ++opened; };
+    const QString longest(23, u'7');
+    for (const QString& password :
+         {QString("12\r34"), QString("12\t4"), QString::fromUtf8("pässwort"), longest + "7"}) {
+        ScriptedPrompts prompts;
+        prompts.answerInput("Enter Password:", password);
+        prompts.answerMessage(
+            "This password cannot be sent to the meter. A password holds at most 23 characters, printable "
+            "ASCII only (no accented letters, tabs or line breaks).");
+        meter.clearRequests();
+        form->Command_cfg->click();
+        EXPECT_TRUE(prompts.allAnswered()) << password.toStdString();
+        EXPECT_TRUE(meter.requests().empty()) << password.toStdString();
+        EXPECT_EQ(Globals::flags().EnteredPassword, "-");
+    }
+    EXPECT_EQ(opened, 0);
+    ScriptedPrompts prompts;
+    prompts.answerInput("Enter Password:", longest);
+    form->Command_cfg->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(requestsStartingWith(("S 024 " + longest + "\r").toStdString()), 1);
+}
+
 TEST_F(AccessGateTest, ResetTotalSendsTheResetAndReportsAMissingReply) {
     ScriptedPrompts prompts;
     prompts.answerInput("Enter Password:", "4321");

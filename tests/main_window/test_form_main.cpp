@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "app_version.h"
 #include "main_window/access_codes.h"
 #include "main_window/report_gases.h"
 #include "platform/chart_control.h"
@@ -52,6 +51,9 @@ TEST_F(MainWindowTest, AlarmLinesFollowTheAlarmWord) {
           "Temperature is over high limit"},
          Qt::red},
         {"x12", {"Unknown alarm", "", "", ""}, Qt::red},
+        {"65536", {"Unknown alarm", "", "", ""}, Qt::red},  // no 16-bit word
+        {"-1", {"Unknown alarm", "", "", ""}, Qt::red},
+        {"1e10", {"Unknown alarm", "", "", ""}, Qt::red},
     };
     tick(0.1);  // from here every tick of half a second is due for the read-outs
     for (const Case& c : cases) {
@@ -91,7 +93,11 @@ TEST_F(MainWindowTest, NoClockOptionHidesTheLogButtonsAndResetInhibitHidesSimula
         const char* resetInhibit;
         bool logsHidden;
         bool simulationHidden;
-    } cases[] = {{"0", "0", true, false}, {"1", "1", false, true}};
+    } cases[] = {{"0", "0", true, false},
+                 {"1", "1", false, true},
+                 // A value no int holds is a failed read, which counts as 0.
+                 {"1e10", "1e10", true, false},
+                 {"-1e10", "-1e10", true, false}};
     for (const auto& c : cases) {
         meter.setValue("R 132", c.clockOption);
         meter.setValue("R 124", c.resetInhibit);
@@ -232,10 +238,7 @@ TEST_F(MainWindowTest, ChartWindowsAndTheSimulationWindowAreServedByTheLoop) {
 TEST_F(MainWindowTest, ActivationSetsCaptionUserLogPathAndGasLists) {
     load();
     form->Form_Activate();
-    EXPECT_EQ(form->windowTitle(), QString("Meradyn Q31x/Q32x %1.%2.%3")
-                                       .arg(AppVersion::Major)
-                                       .arg(AppVersion::Minor)
-                                       .arg(AppVersion::Revision));
+    EXPECT_EQ(form->windowTitle(), "Meradyn Q31x/Q32x 3.1.0");
     EXPECT_FALSE(Globals::flags().WindowsUserName.isEmpty());
     EXPECT_EQ(Globals::flags().VerificationLogPath, QDir::homePath() + "/Documents/Verimo_log.txt");
     const ReportGasTables& gases = ReportGases::tables();

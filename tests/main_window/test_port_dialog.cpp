@@ -117,3 +117,10 @@ TEST_F(PortDialogTest, ExitEndsTheProgram) {
 }
 
 }  // namespace
+
+TEST(RegisterBrowserForm, GoesAtTheEndOfTheRunBeforeTheApplicationObject) {
+    QPointer<Form1> form(&Form1::instance());
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(form.isNull());
+}

@@ -68,6 +68,45 @@ TEST(StripChartSettings, KeysCarryTheChartIndex) {
     EXPECT_EQ(StripChart::readSettings(0, QuantityFlow).PointCount, 20);
 }
 
+TEST(StripChartSettings, StoredValuesTheBoxesWouldRefuseLoadAsTheDefaults) {
+    // Each key with a value its box accepts at the edge, and values it refuses.
+    const struct {
+        const char* key;
+        const char* accepted;
+        double acceptedValue;
+        std::vector<const char*> refused;
+    } cases[] = {
+        {"NumPoints", "1000", 1000, {"4.5", "1001", "1e308", "-20", "abc", ""}},
+        {"ChartSampleTime", "0.5", 0.5, {"0.4", "10.5", "1e308", "-1e308", "inf", "0"}},
+        {"VerticalMargin", "100", 100, {"100.5", "-0.1", "1e39", "nan"}},
+        {"ChartMin", "-1000000", -1000000, {"-1000001", "-1e308"}},
+        {"ChartMax", "1e6", 1000000, {"1000001", "1e308"}},
+    };
+    const auto field = [](const ChartSettings& s, const std::string& key) -> double {
+        if (key == "NumPoints") return s.PointCount;
+        if (key == "ChartSampleTime") return s.PeriodSeconds;
+        if (key == "VerticalMargin") return s.MarginPercent;
+        if (key == "ChartMin") return s.ManualMin;
+        return s.ManualMax;
+    };
+    TempSettings settings;
+    const ChartSettings defaults = StripChart::readSettings(0, QuantityFlow);
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key) + "0";
+        SettingsStore::set("Chart Settings", key, c.accepted);
+        EXPECT_EQ(field(StripChart::readSettings(0, QuantityFlow), c.key), c.acceptedValue) << c.key;
+        for (const char* bad : c.refused) {
+            SettingsStore::set("Chart Settings", key, bad);
+            const ChartSettings loaded = StripChart::readSettings(0, QuantityFlow);
+            EXPECT_EQ(field(loaded, c.key), field(defaults, c.key)) << c.key << "=" << bad;
+            EXPECT_TRUE(std::isfinite(field(loaded, c.key)));
+        }
+        SettingsStore::set("Chart Settings", key, c.accepted);
+    }
+    SettingsStore::set("Chart Settings", "ChartSampleTime0", "1e308");
+    EXPECT_EQ(StripChart::readPeriod(0), 2.0);
+}
+
 TEST(StripChartSettings, TheSpanShowsOneDecimalWithoutGroupingOrLeadingZero) {
     const QString point = QLocale().decimalPoint();
     const struct {

@@ -3,6 +3,8 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QLineSeries>
+#include <QValueAxis>
+#include <cmath>
 
 #include "platform/chart_control.h"
 
@@ -10,6 +12,10 @@ namespace {
 
 QLineSeries* seriesOf(ChartControl& chart) {
     return qobject_cast<QLineSeries*>(chart.findChild<QChartView*>()->chart()->series().first());
+}
+
+QValueAxis* xAxisOf(ChartControl& chart) {
+    return qobject_cast<QValueAxis*>(chart.findChild<QChartView*>()->chart()->axes(Qt::Horizontal).first());
 }
 
 void setRowValue(ChartControl& chart, int row, const QString& value) {
@@ -109,4 +115,24 @@ TEST(ChartControl, TitlesAreKept) {
     EXPECT_EQ(chart.titleText(), "FLOW");
     EXPECT_EQ(chart.xAxisTitle(), "TIME ( 40.0 secs )");
     EXPECT_TRUE(chart.xAxisTitleVisible());
+}
+
+TEST(ChartControl, TheRowAxisLabelsOnlyWholeRowNumbers) {
+    ChartControl chart;
+    for (int rows : {0, 1, 2, 3, 20, 300, 1000}) {
+        chart.setRowCount(rows);
+        chart.refresh();
+        QValueAxis* axis = xAxisOf(chart);
+        ASSERT_EQ(axis->tickType(), QValueAxis::TicksDynamic) << rows;
+        const double interval = axis->tickInterval();
+        EXPECT_GE(interval, 1) << rows;
+        EXPECT_EQ(interval, std::floor(interval)) << rows;
+        EXPECT_EQ(axis->tickAnchor(), std::floor(axis->tickAnchor())) << rows;
+        // Ticks (and so labels) inside the shown rows: at least two, and few enough to read.
+        const double first =
+            std::ceil((axis->min() - axis->tickAnchor()) / interval) * interval + axis->tickAnchor();
+        const int ticks = int(std::floor((axis->max() - first) / interval)) + 1;
+        EXPECT_GE(ticks, 2) << rows;
+        EXPECT_LE(ticks, 6) << rows;
+    }
 }

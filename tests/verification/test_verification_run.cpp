@@ -58,7 +58,7 @@ TEST_F(VerificationTest, LoadingShowsThePathAndTheMetersOutputOptionWithoutWriti
     Form_Zero_check& w = *new Form_Zero_check(mainWindow.get());
     form = &w;
     w.Form_Load();
-    EXPECT_EQ(w.windowTitle(), "Meradyn Q31x/Q32x 1.0.0 Verimo Menu");
+    EXPECT_EQ(w.windowTitle(), "Meradyn Q31x/Q32x 3.1.0 Verimo Menu");
     EXPECT_EQ(w.Label_result->text(), QString());
     EXPECT_EQ(w.Text_log_filename->text(), logDir.filePath("Verimo_log.txt"));
     EXPECT_EQ(w.Combo_flow_option->currentIndex(), 1);
@@ -80,9 +80,10 @@ TEST_F(VerificationTest, PassingRunPollsTheMeterJudgesAndCreatesTheLog) {
     w.Zero_Check_Verify();
     watch.stop();
 
-    const std::vector<std::string> expected{"S 57 173", "R 268", "R 268", "R 268", "R 268", "R 106",
-                                            "R 266",    "R 268", "R 268", "R 268", "R 268", "R 106",
-                                            "R 266",    "R 106", "R 270", "R 034", "R 012", "R 038"};
+    // 106 and 266 every fourth pass, then once more at the end for the verdict.
+    const std::vector<std::string> expected{"S 57 173", "R 268", "R 268", "R 268", "R 268", "R 106", "R 266",
+                                            "R 268",    "R 268", "R 268", "R 268", "R 106", "R 266", "R 106",
+                                            "R 266",    "R 270", "R 034", "R 012", "R 038"};
     EXPECT_EQ(script(), expected);
     EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
     EXPECT_EQ(w.Command_verify->text(), " Perform Verimo ");
@@ -120,15 +121,24 @@ TEST_F(VerificationTest, EachOutcomeOfTheMeterIsJudgedAndRecorded) {
     EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).size(), 6);  // one header, three records
 }
 
-TEST_F(VerificationTest, ACountAlreadyEndedAtTheFirstPollPassesOnTheFinalStatusAlone) {
+TEST_F(VerificationTest, ACountAlreadyEndedAtTheFirstPollIsJudgedOnTheMetersFinalValues) {
     meter.setValue("Verify steps", "1");
     Form_Zero_check& w = openWindow();
     w.Zero_Check_Verify();
     // Registers 106 and 266 were never read while polling.
-    EXPECT_EQ(withoutRetries(script()),
-              (std::vector<std::string>{"S 57 173", "R 268", "R 106", "R 270", "R 034", "R 012", "R 038"}));
-    EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (0.)"));
-    EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).last().section('\t', 3, 3), "0.00");
+    EXPECT_EQ(withoutRetries(script()), (std::vector<std::string>{"S 57 173", "R 268", "R 106", "R 266",
+                                                                  "R 270", "R 034", "R 012", "R 038"}));
+    EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
+    EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).last().section('\t', 3, 3), "-0.35");
+}
+
+TEST_F(VerificationTest, AFinalDifferenceBeyondTheLimitFailsWhateverTheLastPollRead) {
+    // Six counts: the poll last reads the difference at the fourth, on the way to 2.61.
+    meter.setValue("Verify steps", "6");
+    meter.setValue("Verify outcome", "fail");
+    Form_Zero_check& w = openWindow();
+    w.Zero_Check_Verify();
+    EXPECT_EQ(w.Label_result->text(), shown("Verimo Fail (2.61)"));
 }
 
 TEST_F(VerificationTest, NanRepliesNeitherEndTheRunNorStandForValues) {
@@ -139,6 +149,21 @@ TEST_F(VerificationTest, NanRepliesNeitherEndTheRunNorStandForValues) {
     const std::vector<std::string> s = script();
     EXPECT_EQ(std::count(s.begin(), s.end(), "R 268"), 4);  // two Nan counts, then 1 and 0
     EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
+}
+
+TEST_F(VerificationTest, RepliesTheLinkRetriesLeaveTheVerdictAsTheMeterGaveIt) {
+    for (MeterEmulator::Fault fault :
+         {MeterEmulator::Fault::Late, MeterEmulator::Fault::BadChecksum, MeterEmulator::Fault::WrongRegister,
+          MeterEmulator::Fault::SplitReply}) {
+        meter.setValue("Verify steps", "6");
+        Form_Zero_check& w = openWindow();
+        meter.setFault(fault, 3);
+        w.Zero_Check_Verify();
+        EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)")) << int(fault);
+        EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).last().section('\t', 3, 4),
+                  "-0.35\tVerimo PASS ");
+        delete form.data();
+    }
 }
 
 TEST_F(VerificationTest, AbortSendsTheAbortReenablesExitAndTheRunStillRecords) {
@@ -229,7 +254,7 @@ TEST_F(VerificationTest, ALogThatCannotBeWrittenIsReportedNotShownAsRecorded) {
     ScriptedPrompts prompts;
     prompts.answerMessage("The Verimo log file could not be written: " + path);
     w.Zero_Check_Verify();
-    EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (0.)"));
+    EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
     EXPECT_TRUE(w.Command_exit->isEnabled());
 }
 

@@ -11,6 +11,7 @@
 
 #include "link/globals_state.h"
 #include "main_window/report_gases.h"
+#include "platform/settings_store.h"
 #include "tests/support/meter_link_fixture.h"
 #include "verification/form_zero_check.h"
 

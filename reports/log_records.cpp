@@ -1,0 +1,71 @@
+#include "reports/log_records.h"
+
+#include <cmath>
+#include <limits>
+
+#include "link/link_state.h"
+#include "link/number_text.h"
+#include "link/raw_exchange.h"
+#include "platform/prompts.h"
+
+namespace Reports {
+namespace {
+
+constexpr int Sends = 4;
+constexpr int ShortestRecordReply = 5;
+constexpr int DateTextLength = 18;
+
+std::optional<int> wholeNumber(const QString& answer) {
+    const double value = NumberText::roundHalfEven(NumberText::leadingNumberValue(answer));
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+void refuse() {
+    Prompts::message(QStringLiteral("Record numbers must lie between -2147483648 and 2147483647."));
+}
+
+}  // namespace
+
+std::optional<RecordRange> AskRecordRange() {
+    const QString title = Prompts::programTitle();
+    const QString countText =
+        Prompts::input(QStringLiteral("Enter number of records to read"), title, QStringLiteral("50"));
+    if (countText.isEmpty()) return std::nullopt;
+    const std::optional<int> count = wholeNumber(countText);
+    if (!count) {
+        refuse();
+        return std::nullopt;
+    }
+    // An empty answer here is no cancel: it gives the start 0.
+    const QString startText = Prompts::input(QStringLiteral("Enter Event starting record number (1-5000)"),
+                                             title, QStringLiteral("1"));
+    const std::optional<int> start = wholeNumber(startText);
+    if (!start) {
+        refuse();
+        return std::nullopt;
+    }
+    return RecordRange{*count, *start};
+}
+
+QString ReadLogRecord(QChar letter, qint64 recordNumber) {
+    const QString command = QString(letter) + u' ' + QString::number(recordNumber) + u'\r';
+    QString reply;
+    for (int send = 0; send < Sends; ++send) {
+        KD7M::linkState().ReplyText.clear();
+        reply.clear();
+        KD7M::RawExchange(command, reply);
+        if (reply.size() >= ShortestRecordReply) break;
+    }
+    return reply;
+}
+
+std::optional<QString> LogRecordDateText(const QString& reply) {
+    const qsizetype slash = reply.indexOf(u'/');
+    if (slash < 3) return std::nullopt;  // none, or within the first three characters
+    return reply.mid(slash - 2, DateTextLength);
+}
+
+}  // namespace Reports

@@ -1,0 +1,59 @@
+#include "reports/log_records.h"
+#include "tests/reports/report_fixture.h"
+
+namespace {
+
+class LogRecordTest : public ReportTest {
+  protected:
+    int sendsOf(const std::string& request) const {
+        int n = 0;
+        for (const std::string& sent : requestsStartingWith(request)) n += sent == request;
+        return n;
+    }
+};
+
+struct ResendCase {
+    const char* name;
+    bool silent;
+    const char* value;  // the record's text after the echo "W 5 "
+    int sends;
+    QString reply;
+};
+
+class ResendTest : public LogRecordTest, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(ResendTest, AsksAgainUntilTheReplyHasFiveCharacters) {
+    const ResendCase& c = GetParam();
+    meter.setValue("W 5", c.value);
+    if (c.silent) meter.setFault(MeterEmulator::Fault::Silent);
+    EXPECT_EQ(Reports::ReadLogRecord(u'W', 5), c.reply);
+    EXPECT_EQ(sendsOf("W 5"), c.sends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ResendTest,
+                         ::testing::Values(ResendCase{"None", true, "x", 4, ""},
+                                           ResendCase{"FourCharacters", false, "", 4, "W 5 "},
+                                           ResendCase{"FiveCharacters", false, "x", 1, "W 5 x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogRecordTest, AReplyAfterSilentSendsEndsTheResending) {
+    meter.setValue("Q 7", "03/02/26 08:00:00 HOURREC");
+    meter.setFault(MeterEmulator::Fault::Silent, 2);
+    EXPECT_EQ(Reports::ReadLogRecord(u'Q', 7), "Q 7 03/02/26 08:00:00 HOURREC");
+    EXPECT_EQ(sendsOf("Q 7"), 3);
+}
+
+TEST(LogRecordDateText, FindsTheDateOrTheEndOfTheLog) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {"W 0 03/02/26 09:12:05 29 0.5", "03/02/26 09:12:05 "},
+        {"W 12 0", std::nullopt},
+        {"", std::nullopt},
+        {"W /03/26", std::nullopt},  // a "/" within the first three characters
+        {"W 1/03/26 09:12:05 29", " 1/03/26 09:12:05 "},
+        {"U 3 03/02", "03/02"},
+    };
+    for (const auto& [reply, date] : cases)
+        EXPECT_EQ(Reports::LogRecordDateText(reply), date) << reply.toStdString();
+}
+
+}  // namespace
