@@ -15,6 +15,7 @@
 #include "link/app_version_text.h"
 #include "link/folder_helpers.h"
 #include "link/globals_state.h"
+#include "link/kd7m.h"
 #include "link/link_state.h"
 #include "link/number_format.h"
 #include "link/register_reads.h"
@@ -177,6 +178,7 @@ void Form_log_recorder::Form_Load() {
         auto* entry = new QListWidgetItem(registers[std::size_t(reg)].RegisterName, lstParms);
         entry->setData(Qt::UserRole, int(reg));
     }
+    lstParms->setMinimumHeight(lstParms->sizeHintForRow(0) * lstParms->count() + 2 * lstParms->frameWidth());
     for (int i = 0; i < log.LogParamCount; ++i)
         for (int row = 0; row < lstParms->count(); ++row)
             if (lstParms->item(row)->data(Qt::UserRole).toInt() == log.LogParamRegisters[std::size_t(i)]) {
@@ -265,7 +267,8 @@ void Form_log_recorder::tmrUpdateGrid_Timer() {
         tmrUpdateGrid.stop();
         return;
     }
-    if (GridRefreshBusy) return;  // the last refresh is still waiting for the meter
+    // Inside another exchange's wait (or the last refresh's own) this turn is skipped.
+    if (GridRefreshBusy || KD7M::LinkBusy()) return;
     Waiting waiting(*this);
     GridRefreshBusy = true;
     UpdateParameterGrid();
