@@ -16,6 +16,8 @@ struct WindowFlags {
     QString MeterSoftwareVersion;
     QString WindowsUserName;
     QString VerificationLogPath;
+    // A log report is reading the meter with polling off; nothing else may switch polling on meanwhile.
+    bool ReportRunning = false;
 };
 
 namespace Globals {

@@ -3,6 +3,7 @@
 
 #include "charts/chart_windows.h"
 #include "configuration/config_opening.h"
+#include "logger/form_log_recorder.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 #include "reports/report_buttons.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     Reports::InstallReportOpeners(window);
     ChartWindows chartWindows(window);
     chartWindows.install();
+    window.openers.dataLogger = [&window] { LogRecorder::showWindow(window); };
     VerificationWindows::install(window);
     SimulationWindow simulationWindow(window);
     simulationWindow.install();

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "platform/twips.h"
+
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent) {
     // The fixed rows and columns are the headings; the view's own stay hidden.
     horizontalHeader()->hide();
@@ -59,7 +61,7 @@ int FlexGrid::colWidth(int col) const {
 
 void FlexGrid::setColWidth(int col, int twips) {
     if (col < 0 || col >= columnCount() || twips < 0) return;
-    setColumnWidth(col, twips / TwipsPerPixel);
+    setColumnWidth(col, Twips::toPixels(twips));
 }
 
 void FlexGrid::setRow(int row) {

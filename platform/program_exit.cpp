@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace ProgramExit {
 namespace {
@@ -9,9 +10,14 @@ std::function<void(int)>& handler() {
     static std::function<void(int)> h;
     return h;
 }
+std::vector<std::function<void()>>& beforeExit() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
 }  // namespace
 
 void endNow(int code) {
+    for (const std::function<void()>& work : beforeExit()) work();
     if (handler()) {
         handler()(code);
         return;
@@ -19,6 +25,8 @@ void endNow(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
 }
+
+void addBeforeExit(std::function<void()> work) { beforeExit().push_back(std::move(work)); }
 
 void setHandler(std::function<void(int)> h) { handler() = std::move(h); }
 

@@ -8,5 +8,8 @@ namespace ProgramExit {
 
 void endNow(int code);
 void setHandler(std::function<void(int)> handler);
+// Work that must be done before the program ends at once (files being
+// written), run by endNow in the order added, before the handler or the end.
+void addBeforeExit(std::function<void()> work);
 
 }  // namespace ProgramExit

@@ -70,6 +70,7 @@ void StopPollingForReport(ReportRun& run) {
     LinkState& link = KD7M::linkState();
     run.pollingBefore = link.LivePollingEnabled;
     link.LivePollingEnabled = false;
+    Globals::flags().ReportRunning = true;  // no other window switches polling on meanwhile
 }
 
 Status WriteReportHeader(ReportRun& run, const QString& dateFormat, const QDateTime& now) {
@@ -136,6 +137,7 @@ void ShowPleaseWait(Form_main& form) {
 void FinishReport(Form_main& form, const ReportRun& run) {
     form.Text_please_wait->hide();
     KD7M::linkState().LivePollingEnabled = run.pollingBefore;
+    Globals::flags().ReportRunning = false;
 }
 
 }  // namespace Reports

@@ -55,7 +55,7 @@ QString ScriptedPrompts::input(const Prompts::Input& in) {
 
 QString ScriptedPrompts::file(const Prompts::FileDialog& d) {
     seen_.push_back({Seen::Kind::File, d.title, d.title, d.startPath, Prompts::Buttons::OkCancel,
-                     Prompts::Icon::None, false});
+                     Prompts::Icon::None, false, d.kind});
     Step step;
     return takeStep(Seen::Kind::File, d.title, step) ? step.text : QString();
 }

@@ -20,6 +20,7 @@ class ScriptedPrompts : public Prompts::Responder {
         Prompts::Buttons buttons = Prompts::Buttons::Ok;
         Prompts::Icon icon = Prompts::Icon::None;
         bool masked = false;
+        Prompts::FileDialog::Kind fileKind = Prompts::FileDialog::Kind::Open;  // file dialogs only
     };
 
     ScriptedPrompts();

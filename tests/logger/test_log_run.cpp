@@ -1,0 +1,271 @@
+#include <QFile>
+#include <QJsonArray>
+#include <memory>
+
+#include "link/register_reads.h"
+#include "platform/program_exit.h"
+#include "platform/spreadsheet/xlsx_reader.h"
+#include "platform/spreadsheet/xlsx_writer.h"
+#include "tests/logger/logger_fixture.h"
+
+using Prompts::Answer;
+
+namespace {
+
+QJsonValue valueAt(const QJsonObject& book, const QString& cell) {
+    return book.value("cells").toObject().value(cell).toObject().value("value");
+}
+
+// The sheet as our own reader sees it, for runs too long to print.
+Spreadsheet::SheetData readSheet(const QString& file) {
+    auto book = Spreadsheet::XlsxReader::read(file);
+    EXPECT_TRUE(book.ok()) << book.error().toStdString();
+    return book.ok() ? book->sheets.at(std::size_t(book->activeSheet)) : Spreadsheet::SheetData{};
+}
+
+double numberAt(const Spreadsheet::SheetData& sheet, int row, int column) {  // from 1
+    const Spreadsheet::Cell* cell = sheet.cells.find(row - 1, column - 1);
+    return cell ? cell->number : -1;
+}
+
+}  // namespace
+
+TEST_F(LoggerTest, GoldenWorkbookOfTwoParametersAtFiveSeconds) {
+    meter.setValue("R 0", "125.43");
+    open({0, 12});
+    setSampleTime(0, 0, 5);
+    refreshGrid();
+    clickStartStop();  // row 10 at once
+    second(15);        // rows 11, 12 and 13 as the countdown reaches zero
+    clickStartStop();
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_TRUE(logger->Command_exit->isEnabled());
+
+    const QJsonObject book = readBack(path);
+    const QJsonObject cells = book["cells"].toObject();
+    const CurrentUnits& units = Timer_wait::units();
+    EXPECT_EQ(valueAt(book, "A9").toString(), "Time Stamp");
+    EXPECT_EQ(valueAt(book, "B9").toString(), "Time (sec)");
+    EXPECT_EQ(valueAt(book, "C9").toString(), "Flow [" + units.CurrentFlowUnit + "]");
+    EXPECT_EQ(valueAt(book, "D9").toString(), "Gas_temp [" + units.CurrentTempUnit + "]");
+    for (const QString& cell : cells.keys())
+        EXPECT_EQ(cells[cell].toObject()["align"].toString(), "center") << cell.toStdString();
+    EXPECT_EQ(valueAt(book, "A10").toObject()["datetime"].toString(), "2026-03-02T10:00:00");
+    EXPECT_EQ(valueAt(book, "A11").toObject()["datetime"].toString(), "2026-03-02T10:00:04");
+    EXPECT_EQ(cells["A10"].toObject()["format"].toString(), "m/d/yy h:mm:ss");
+    for (auto [cell, seconds] : {std::pair{"B10", 0}, {"B11", 5}, {"B12", 10}, {"B13", 15}})
+        EXPECT_EQ(valueAt(book, cell).toDouble(), seconds) << cell;
+    EXPECT_EQ(valueAt(book, "C10").toDouble(), 125.43);
+    EXPECT_EQ(valueAt(book, "D13").toDouble(), 71.62);
+    EXPECT_EQ(book["max_row"].toInt(), 13);
+    const QJsonObject widths = book["widths"].toObject();
+    EXPECT_NEAR(widths["A"].toDouble(), 18, 1);
+    for (const char* column : {"B", "C", "D", "E", "F"})
+        EXPECT_NEAR(widths[column].toDouble(), 11, 1) << column;
+}
+
+TEST_F(LoggerTest, CountdownWritesTheFirstRowAtStartAndThenEverySampleTime) {
+    struct Case {
+        const char* saved;
+        int chosen;                   // 0: the lists as loaded
+        std::vector<int> rowSeconds;  // seconds after Start that write a row, up to 12
+    };
+    for (const Case& c : {// The countdown loaded from the saved time was decreased at Start.
+                          Case{"5", 0, {0, 4, 9}}, Case{"2", 0, {0, 1, 3, 5, 7, 9, 11}},
+                          Case{"1", 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                          // A time chosen after opening follows the saved one's first count.
+                          Case{"5", 3, {0, 4, 7, 10}}}) {
+        QFile::remove(path);
+        SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, c.saved);
+        open({0});
+        if (c.chosen) setSampleTime(0, 0, c.chosen);
+        clickStartStop();
+        std::vector<int> rows{0};
+        for (int s = 1; s <= 12; ++s) {
+            const int before = logger->NextLogRow;
+            second();
+            if (logger->NextLogRow != before) rows.push_back(s);
+        }
+        EXPECT_EQ(rows, c.rowSeconds) << c.saved << " " << c.chosen;
+        clickStartStop();
+        closeWindow();
+    }
+}
+
+TEST_F(LoggerTest, ASelectionChangeStartsANewHeaderAfterOneEmptyRow) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0, 12});
+    refreshGrid();
+    clickStartStop();
+    second(4);  // rows 10-14
+    select({20});
+    refreshGrid();
+    second(2);  // header 16, rows 17 and 18
+    clickStartStop();
+    const QJsonObject book = readBack(path);
+    EXPECT_TRUE(valueAt(book, "A15").isUndefined());
+    EXPECT_EQ(valueAt(book, "A16").toString(), "Time Stamp");
+    EXPECT_EQ(valueAt(book, "C16").toString(), "Total [" + Timer_wait::units().CurrentTotalUnit + "]");
+    EXPECT_TRUE(valueAt(book, "D16").isUndefined());
+    EXPECT_EQ(valueAt(book, "B17").toDouble(), 5);
+    EXPECT_GT(valueAt(book, "C17").toDouble(), 15000);  // the total, not the flow read before
+    EXPECT_TRUE(valueAt(book, "D17").isUndefined());
+}
+
+TEST_F(LoggerTest, ScreenShowsTheLastEightLinesAndAFailedReadAsItsNumber) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    meter.setFault(MeterEmulator::Fault::Silent);
+    refreshGrid();
+    meter.setFault(MeterEmulator::Fault::None);
+    clickStartStop();
+    second(8);  // nine rows
+    const QStringList lines = logger->Text_log->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_TRUE(lines.front().startsWith("3/2/26 10:00:01  ")) << lines.front().toStdString();
+    EXPECT_TRUE(lines.back().startsWith("3/2/26 10:00:08  "));
+    const QString noValue = QStringLiteral("-1000000000") + QLocale().decimalPoint() + "0  ";
+    EXPECT_TRUE(lines.back().endsWith(noValue + "\r") || lines.back().endsWith(noValue))
+        << lines.back().toStdString();
+    EXPECT_EQ(LogRecorder::state().LoggedLineCount, 8);
+    clickStartStop();
+    EXPECT_EQ(numberAt(readSheet(path), 18, 3), Timer_wait::NoValueNumber);
+}
+
+TEST_F(LoggerTest, AnExistingFileIsAskedForOnceAndReplacedOnlyBySavedRows) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old file");
+    old.close();
+    open({0});
+    {
+        prompts.answerMessage("File " + path + " already exists. Do you want to overwrite it?",
+                              Answer::Cancel);
+        clickStartStop();
+        EXPECT_TRUE(prompts.allAnswered());
+        EXPECT_EQ(prompts.seen().size(), 1u);
+        EXPECT_FALSE(LogRecorder::state().LoggingOn);
+        EXPECT_EQ(logger->lblStatus->text(), "Logging: Off");
+        EXPECT_TRUE(logger->Command_exit->isEnabled());
+        EXPECT_EQ(QFileInfo(path).size(), 12);
+    }
+    prompts.answerMessage("already exists", Answer::Ok);
+    clickStartStop();
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(QFileInfo(path).size(), 12);  // still there until a save replaces it
+    second(5);
+    logger->Timer_save_to_file_Timer();
+    EXPECT_EQ(readSheet(path).cells.rowCount(), 11);
+    second(5);
+    clickStartStop();
+    EXPECT_EQ(prompts.seen().size(), 2u);  // the question came once in the run
+    EXPECT_EQ(readSheet(path).cells.rowCount(), 12);
+}
+
+TEST_F(LoggerTest, AFailingSaveIsToldWhileTheRunGoesOnAndStopOffersAnotherName) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    clickStartStop();
+    Spreadsheet::XlsxWriter::setFaultHookForTesting(
+        [](const QString&) { return Spreadsheet::Status::failure("disk full"); });
+    const QString told =
+        path +
+        " was not saved.\r\rPossible cause is insufficient permission or file is read-only.\r"
+        "Please try changing folder or file name.";
+    {
+        prompts.answerMessage(told);
+        second(30);
+        logger->Timer_save_to_file_Timer();
+        EXPECT_TRUE(prompts.allAnswered());
+        EXPECT_EQ(prompts.seen().back().title, Prompts::programTitle());
+    }
+    second(30);
+    EXPECT_TRUE(LogRecorder::state().LoggingOn);
+    EXPECT_FALSE(QFile::exists(path));
+
+    const QString elsewhere = folder.filePath("elsewhere.xlsx");
+    prompts.answerMessage(told)
+        .answerMessage("Do you want to save them under another file name?", Answer::Yes)
+        .answerFile(elsewhere);
+    // Only the first attempt at Stop fails.
+    Spreadsheet::XlsxWriter::setFaultHookForTesting([failures = std::make_shared<int>(1)](const QString&) {
+        return (*failures)-- > 0 ? Spreadsheet::Status::failure("disk full") : Spreadsheet::Status();
+    });
+    clickStartStop();
+    Spreadsheet::XlsxWriter::setFaultHookForTesting({});
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(prompts.seen().back().fileKind, Prompts::FileDialog::Kind::AnyName);
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_TRUE(logger->Command_exit->isEnabled());
+    const Spreadsheet::SheetData sheet = readSheet(elsewhere);
+    EXPECT_EQ(sheet.cells.rowCount(), 70);  // rows 10 to 70: the first and 60 more
+    EXPECT_EQ(numberAt(sheet, 70, 2), 60);
+}
+
+TEST_F(LoggerTest, AReadOnlyTargetIsToldEveryThirtySecondsAndDecliningStillEndsTheRun) {
+    QFile target(path);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    QFile::setPermissions(path, QFile::ReadOwner);
+    open({0});
+    prompts.answerMessage("already exists", Answer::Ok);
+    clickStartStop();
+    for (int turn = 0; turn < 2; ++turn) {
+        prompts.answerMessage(" was not saved.");
+        second(30);
+        logger->Timer_save_to_file_Timer();
+        EXPECT_TRUE(prompts.allAnswered());
+        EXPECT_TRUE(LogRecorder::state().LoggingOn);
+    }
+    prompts.answerMessage(" was not saved.").answerMessage("another file name?", Answer::No);
+    clickStartStop();
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_EQ(logger->lblStatus->text(), "Logging: Off");
+    EXPECT_TRUE(logger->Command_exit->isEnabled());
+}
+
+TEST_F(LoggerTest, TheCloseBoxDuringARunEndsItAsStopDoesWithEveryRowSaved) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    clickStartStop();
+    second(7);
+    logger->close();
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_TRUE(logger->isUnloaded());
+    EXPECT_EQ(readSheet(path).cells.rowCount(), 17);
+}
+
+TEST_F(LoggerTest, TheProgramsExitSavesARunStillOn) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    clickStartStop();
+    second(3);
+    bool ended = false;
+    ProgramExit::setHandler([&](int) { ended = true; });
+    form->Command_exit_Click();
+    ProgramExit::setHandler({});
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_EQ(readSheet(path).cells.rowCount(), 13);
+}
+
+TEST_F(LoggerTest, ADayAtOneSecondKeepsEveryRow) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0, 12});
+    refreshGrid();
+    clickStartStop();
+    constexpr int Day = 24 * 3600;
+    for (int s = 1; s < Day; ++s) {
+        second();
+        if (s % 3600 == 0) logger->Timer_save_to_file_Timer();  // a save every hour keeps the test short
+    }
+    clickStartStop();
+    const Spreadsheet::SheetData sheet = readSheet(path);
+    ASSERT_EQ(sheet.cells.rowCount(), 10 + Day - 1);
+    for (int row = 10; row < 10 + Day; ++row) {
+        ASSERT_EQ(numberAt(sheet, row, 2), row - 10) << row;
+        ASSERT_EQ(numberAt(sheet, row, 3), 125.43) << row;
+    }
+    EXPECT_EQ(LogRecorder::state().LoggedLineCount, 8);
+}
