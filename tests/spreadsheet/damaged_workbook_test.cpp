@@ -97,7 +97,8 @@ TEST_F(DamagedWorkbook, ACellFarToTheRightOnManyRowsCostsOnlyItsCells) {
     const long before = peakMemoryKb();
     const Result<WorkbookSnapshot> book = readSheet("<sheetData>" + rows + "</sheetData>");
     ASSERT_TRUE(book.ok()) << book.error().toStdString();
-    EXPECT_LT(peakMemoryKb() - before, 100 * 1024);  // a row grown to 16,384 cells each would take gigabytes
+    // Rows grown to 16,384 cells each would take gigabytes; the bound leaves room for sanitizer builds.
+    EXPECT_LT(peakMemoryKb() - before, 512 * 1024);
     const Cell* last = book->sheets[0].cells.find(9999, kMaxColumns - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->number, 10000);
