@@ -24,6 +24,22 @@ LinkControls& boundControls() {
     return bound;
 }
 
+int exchangesWaiting = 0;
+bool linkClosed = false;
+
+// One exchange's wait: what the user does meanwhile is held until it ends,
+// and timer handlers can tell that the link is busy.
+class ExchangeScope {
+  public:
+    ExchangeScope() { ++exchangesWaiting; }
+    ~ExchangeScope() { --exchangesWaiting; }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+  private:
+    EventWait::InputHold hold_;
+};
+
 QByteArray bytesOf(const QString& text) { return text.toLatin1(); }
 QString textOf(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
@@ -51,8 +67,21 @@ bool attemptExchange(const QString& command, QString& reply) {
 
 }  // namespace
 
-void bindControls(const LinkControls& controls) { boundControls() = controls; }
+void bindControls(const LinkControls& controls) {
+    boundControls() = controls;
+    linkClosed = false;
+}
 const LinkControls& controls() { return boundControls(); }
+
+bool LinkBusy() { return exchangesWaiting > 0; }
+
+void CloseLink() {
+    linkClosed = true;
+    if (QTimer* timer = boundControls().replyTimer) timer->stop();
+    if (SerialPort* port = boundControls().mainPort) port->setPortOpen(false);
+}
+
+bool LinkClosed() { return linkClosed; }
 
 QString ComputeChecksum(const QString& text) {
     unsigned x = 0;
@@ -81,7 +110,7 @@ void TransmitCommand(const QString& command) {
     link.RxBuffer.clear();
     link.LastReply.clear();
     SerialPort* port = c.mainPort;
-    if (!port) return;
+    if (!port || linkClosed) return;
     if (!port->portOpen()) port->setPortOpen(true);
     port->input();
     port->setInBufferCount(0);
@@ -101,7 +130,10 @@ bool WaitForReply(QString& reply) {
     LinkState& link = linkState();
     link.ReplyText.clear();
     QPointer<QTimer> timer = boundControls().replyTimer;
-    while (!link.ReplyComplete && timer && timer->isActive()) EventWait::yieldOnce();
+    {
+        ExchangeScope scope;
+        while (!link.ReplyComplete && timer && timer->isActive() && !linkClosed) EventWait::yieldOnce();
+    }
     if (!link.ChecksumDisabled && !IsReplyChecksumValid(link.LastReply)) link.ReplyComplete = false;
     if (timer) timer->stop();
     bool received = link.ReplyComplete;
@@ -120,9 +152,10 @@ bool WaitForReply(QString& reply) {
 
 bool SendCommand(const QString& command, QString& reply) {
     LinkState& link = linkState();
+    ExchangeScope scope;
     waitUntilLinkFree();
     link.CommandBusy = true;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (int attempt = 0; attempt < Attempts && !linkClosed; ++attempt) {
         if (attemptExchange(command, reply)) {
             link.CommandBusy = false;
             return true;

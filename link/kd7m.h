@@ -18,8 +18,22 @@ struct LinkControls {
     QPointer<QLineEdit> commErrorText;  // Form_main.Text_comm_error
 };
 
+// Binding the controls opens the link for a run (again, after CloseLink).
 void bindControls(const LinkControls& controls);
 const LinkControls& controls();
+
+// True while an exchange waits for the meter (a checked exchange from its busy
+// guard to its end, or a raw WaitForReply). A handler run by a timer that
+// finds the link busy runs inside that wait: it skips its turn (and catches its
+// due times up next time) instead of starting an exchange of its own. Clicks
+// and keys need no such test: they are held until the exchange ends.
+bool LinkBusy();
+
+// The main window's unload: closes the meter's port for the rest of the run.
+// A handler still waiting on the stack then ends at once: nothing is written,
+// the port is never reopened, exchanges fail and pauses return.
+void CloseLink();
+bool LinkClosed();
 
 // The checked exchange: one at a time, up to four attempts, the reply must echo
 // the request's letter and register. `command` ends in a carriage return and

@@ -7,12 +7,12 @@ namespace Timer_wait {
 
 void WaitMs(int milliseconds) {
     QTimer* timer = KD7M::controls().delayTimer;
-    if (!timer) return;
+    if (!timer || KD7M::LinkClosed()) return;
     timer->setInterval(milliseconds);
     timer->start();
     // The pointer guard covers a main window that goes away during the wait.
     QPointer<QTimer> guard(timer);
-    while (guard && guard->isActive()) EventWait::yieldOnce();
+    while (guard && guard->isActive() && !KD7M::LinkClosed()) EventWait::yieldOnce();
 }
 
 void OnDelayTimer() {

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app_version.h"
 #include "link/comm_trace.h"
@@ -334,18 +336,48 @@ void Form_main::UpdateMainAlarms() {
 bool Form_main::EnterAndCheckPassword() { return AccessGate::EnterAndCheckPassword(); }
 
 void Form_main::tmrCharts_Timer() {
-    // A tick that comes while the previous one still waits for the meter is dropped:
-    // the due times already cover what it would do.
-    if (ticking_ || !KD7M::linkState().LivePollingEnabled) return;
-    ticking_ = true;
-    QPointer<Form_main> alive(this);
+    if (!KD7M::linkState().LivePollingEnabled) {
+        heldOff_ = true;
+        return;
+    }
+    // A tick that comes while the previous one still runs is dropped: the due
+    // times already cover what it would do. Only a modal box opened on top of
+    // that tick (its loop is deeper than the tick's) lets the loop go on
+    // behind the box.
+    const int loopLevel = QThread::currentThread()->loopLevel();
+    if (ticksRunning_ > 0 && loopLevel <= tickLoopLevel_) return;
+    // Inside another exchange's wait the tick would spoil that exchange.
+    if (KD7M::LinkBusy()) {
+        heldOff_ = true;
+        return;
+    }
     const QDateTime time = now();
+    if (std::exchange(heldOff_, false)) catchUpDueTimes(time);
+    const int outerLoopLevel = std::exchange(tickLoopLevel_, loopLevel);
+    ++ticksRunning_;
+    QPointer<Form_main> alive(this);
     MainChartState& s = MainCharts::state();
     if (StripChart::takeReadoutDue(s.ReadoutNextUpdate, s.ReadoutPeriod, time)) updateReadouts();
     if (alive) updateStripCharts(time);
     if (alive) updateChartWindows(time);
     if (alive) serveSimulationRequest();
-    if (alive) ticking_ = false;
+    if (!alive) return;
+    --ticksRunning_;
+    tickLoopLevel_ = outerLoopLevel;
+}
+
+void Form_main::catchUpDueTimes(const QDateTime& time) {
+    // After the loop stood still (polling off, or turns skipped), what fell due
+    // meanwhile is done once, not once for every period that passed.
+    MainChartState& s = MainCharts::state();
+    auto catchUp = [&time](QDateTime& due) {
+        if (due < time) due = time;
+    };
+    catchUp(s.ReadoutNextUpdate);
+    for (int i = 0; i < ChartCount; ++i) {
+        catchUp(s.MainChartNextUpdate[i]);
+        catchUp(s.ChartWindowNextUpdate[i]);
+    }
 }
 
 void Form_main::updateReadouts() {
@@ -410,7 +442,10 @@ void Form_main::Command_exit_Click() {
     ProgramExit::endNow(0);
 }
 
-void Form_main::Form_Unload() { MSComm1.setPortOpen(false); }
+void Form_main::Form_Unload() {
+    tmrCharts.stop();
+    KD7M::CloseLink();
+}
 
 void Form_main::closeEvent(QCloseEvent* e) {
     Form_Unload();

@@ -117,9 +117,12 @@ class Form_main : public QWidget {
     void updateStripCharts(const QDateTime& time);
     void updateChartWindows(const QDateTime& time);
     void serveSimulationRequest();
+    void catchUpDueTimes(const QDateTime& time);
     void guarded(const std::function<void()>& open);
 
     Form_com_select* comSelect_ = nullptr;
-    bool ticking_ = false;
+    int ticksRunning_ = 0;
+    int tickLoopLevel_ = -1;  // the event-loop depth of the innermost running tick
+    bool heldOff_ = false;    // ticks were skipped or polling was off since the last tick that ran
     bool shownOnce_ = false;
 };

@@ -14,4 +14,21 @@ void yieldOnce();
 // maxMilliseconds of wall time. Returns true when keepWaiting() became false.
 bool yieldWhile(const std::function<bool()>& keepWaiting, long maxYields, int maxMilliseconds);
 
+// While an InputHold lives, what the user does (mouse buttons, keys,
+// shortcuts, wheel, touch) is held back instead of running handlers inside the
+// wait that is on the stack; timers, replies and repaints go on. When the last
+// hold ends, the held input is delivered again in its order, at the next yield
+// that holds nothing (a pause, or the event loop itself). Input for a window
+// that a modal box has blocked meanwhile is dropped, as the box would have.
+class InputHold {
+  public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
+
+// True while an InputHold lives.
+bool inputHeld();
+
 }  // namespace EventWait

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/settings_store.h"
 
@@ -67,6 +70,22 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::readyRead, this, [this] {
         if (rThreshold_ > 0) emit onComm();
     });
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onPortError);
+}
+
+void SerialPort::onPortError(QSerialPort::SerialPortError error) {
+    // A device that is gone keeps its descriptor readable and writable for
+    // ever, and every read of it fails or ends; left open, the port's
+    // notifiers would fire without end. The next send opens it again.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                      error == QSerialPort::WriteError;
+    if (gone && port_.isOpen()) closeGoneDevice(port_.errorString());
+}
+
+bool SerialPort::closeGoneDevice(const QString& text) {
+    port_.close();
+    port_.clearError();
+    return fail(Error::DeviceGone, text);
 }
 
 SerialPort::~SerialPort() {
@@ -126,6 +145,11 @@ bool SerialPort::setPortOpen(bool open) {
     const QString device = deviceForPort(commPort_);
     if (device.isEmpty())
         return fail(Error::NoSuchPort, QStringLiteral("No device for port %1").arg(commPort_));
+    // Opening takes a lock file first, which costs far more than asking
+    // whether the device is there: a meter that is unplugged is tried at
+    // every send.
+    if (::access(QFile::encodeName(device).constData(), F_OK) != 0)
+        return fail(Error::NoSuchPort, QStringLiteral("No device %1").arg(device));
     port_.setPortName(device);
     if (!port_.open(QIODevice::ReadWrite)) return fail(Error::OpenFailed, port_.errorString());
     if (!applyLineSettings() || !setHandshaking(handshaking_)) {
@@ -141,19 +165,31 @@ bool SerialPort::portOpen() const { return port_.isOpen(); }
 bool SerialPort::output(const QByteArray& bytes) {
     if (!port_.isOpen()) return fail(Error::PortNotOpen, QStringLiteral("Port is not open"));
     // A request is a few dozen bytes: written straight to the device it goes
-    // out now, and the event loop has no write notification to serve. What the
-    // device does not take at once goes through the port's own buffer.
+    // out now, and the event loop has no write notification to serve. Only
+    // what a busy device cannot take at once goes through the port's buffer.
     qsizetype done = 0;
     if (port_.bytesToWrite() == 0) {
-        const ssize_t n =
-            ::write(static_cast<int>(port_.handle()), bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (n > 0) done = n;
+        const int fd = static_cast<int>(port_.handle());
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            const int cause = n < 0 ? errno : EIO;
+            const QString text = QString::fromLocal8Bit(std::strerror(cause));
+            if (cause == EIO || cause == ENXIO || cause == ENODEV || cause == EBADF)
+                return closeGoneDevice(text);
+            return fail(Error::WriteFailed, text);
+        }
     }
     if (done == bytes.size()) return true;
     const QByteArray rest = bytes.mid(done);
     if (port_.write(rest) != rest.size()) return fail(Error::WriteFailed, port_.errorString());
     port_.flush();
-    return true;
+    return port_.isOpen() || fail(Error::DeviceGone, QStringLiteral("Device is gone"));
 }
 
 QByteArray SerialPort::input() {

@@ -23,7 +23,8 @@ class SerialPort : public QObject {
         NoSuchPort,
         OpenFailed,
         PortNotOpen,
-        WriteFailed
+        WriteFailed,
+        DeviceGone  // the device went away (unplugged); the port was closed
     };
     enum class Handshaking { None, XonXoff, RtsCts };
 
@@ -43,6 +44,8 @@ class SerialPort : public QObject {
     bool setPortOpen(bool open);
     bool portOpen() const;
 
+    // A write the device refuses fails at once and is not queued; a device
+    // that went away closes the port, which the next open finds again.
     bool output(const QByteArray& bytes);
     // Every waiting character (or at most the read length, when one is set).
     QByteArray input();
@@ -72,6 +75,8 @@ class SerialPort : public QObject {
 
   private:
     bool fail(Error error, const QString& text);
+    void onPortError(QSerialPort::SerialPortError error);
+    bool closeGoneDevice(const QString& text);
     bool applyLineSettings();
 
     QSerialPort port_;

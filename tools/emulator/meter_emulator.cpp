@@ -96,7 +96,24 @@ std::string speedText(speed_t speed) {
 
 MeterEmulator::MeterEmulator(MeterData data) : data_(std::move(data)) {}
 
-MeterEmulator::~MeterEmulator() { stop(); }
+MeterEmulator::~MeterEmulator() {
+    stop();
+    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+}
+
+bool MeterEmulator::setLinkPath(const std::string& path, std::string* error) {
+    linkPath_ = path;
+    if (devicePath_.empty() || master_ < 0) return true;
+    unlink(linkPath_.c_str());
+    if (symlink(devicePath_.c_str(), linkPath_.c_str()) == 0) return true;
+    if (error) *error = std::string("symlink: ") + std::strerror(errno);
+    return false;
+}
+
+void MeterEmulator::unplug() {
+    stop();
+    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+}
 
 bool MeterEmulator::start(std::string* error) {
     char name[256] = {};
@@ -123,7 +140,7 @@ bool MeterEmulator::start(std::string* error) {
     wakeWrite_ = pipeFds[1];
     started_ = Clock::now();
     thread_ = std::thread([this] { run(); });
-    return true;
+    return linkPath_.empty() || setLinkPath(linkPath_, error);
 }
 
 void MeterEmulator::stop() {

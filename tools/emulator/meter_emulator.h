@@ -47,6 +47,16 @@ class MeterEmulator {
     // The device a program opens, e.g. "/dev/pts/7".
     std::string devicePath() const { return devicePath_; }
 
+    // A path that always names the current device, as a meter's fixed device
+    // name does: a symbolic link made now (when running) and at every start.
+    bool setLinkPath(const std::string& path, std::string* error = nullptr);
+    std::string linkPath() const { return linkPath_; }
+    // The meter is pulled out: its pseudo-terminal closes, so the program's
+    // end hangs up, and the link path leads nowhere. start() plugs it in again
+    // (a new pseudo-terminal behind the same link path); the register map and
+    // the requests so far are kept.
+    void unplug();
+
     // The next `count` requests (-1: every one) meet this fault.
     void setFault(Fault fault, int count = -1);
     // Every answer waits this long first.
@@ -82,6 +92,7 @@ class MeterEmulator {
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::string devicePath_;
+    std::string linkPath_;
     std::chrono::steady_clock::time_point started_;
     std::thread thread_;
     int verificationLeft_ = 0;  // counts of a verification in progress

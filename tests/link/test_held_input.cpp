@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "link/kd7m.h"
+#include "link/timer_wait.h"
+#include "platform/event_wait.h"
+#include "tests/support/meter_link_fixture.h"
+
+namespace {
+
+// A button pressed by the user at a chosen moment, which records what the
+// link was doing when its handler ran.
+class HeldInputTest : public MeterLinkTest {
+  protected:
+    void SetUp() override {
+        MeterLinkTest::SetUp();
+        button.show();
+        QObject::connect(&button, &QPushButton::clicked, [this] {
+            ++clicks;
+            busyWhenClicked = KD7M::LinkBusy();
+        });
+    }
+
+    // The user acts at the first yield of whatever the test starts next.
+    void userActsSoon(std::function<void(QPushButton&)> act) {
+        QTimer::singleShot(0, &button, [this, act] { act(button); });
+    }
+
+    QPushButton button{"Stop"};
+    int clicks = 0;
+    bool busyWhenClicked = false;
+};
+
+TEST_F(HeldInputTest, InputDuringAnExchangeWaitsUntilTheExchangeEnds) {
+    const struct {
+        const char* what;
+        std::function<void(QPushButton&)> act;
+    } inputs[] = {
+        {"mouse click", [](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }},
+        {"space key", [](QPushButton& b) { QTest::keyClick(&b, Qt::Key_Space); }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.what);
+        clicks = 0;
+        meter.clearRequests();
+        userActsSoon(input.act);
+        QString reply;
+        ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+        EXPECT_EQ(clicks, 0) << "held while the reply was awaited";
+        EXPECT_EQ(received().size(), 1u) << "the exchange was not spoilt";
+        Timer_wait::WaitMs(10);  // the next yield that holds nothing delivers it
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(busyWhenClicked);
+    }
+}
+
+TEST_F(HeldInputTest, InputDuringAPauseIsDeliveredInThePause) {
+    userActsSoon([](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); });
+    Timer_wait::WaitMs(20);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(busyWhenClicked);
+}
+
+TEST_F(HeldInputTest, ATimerSeesTheLinkBusyOnlyWhileAnExchangeWaits) {
+    std::vector<bool> seen;
+    auto probeSoon = [&seen] { QTimer::singleShot(0, [&seen] { seen.push_back(KD7M::LinkBusy()); }); };
+    QString reply;
+    probeSoon();
+    ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+    probeSoon();
+    Timer_wait::WaitMs(10);
+    probeSoon();
+    KD7M::TransmitCommand("R 22\r");
+    ASSERT_TRUE(KD7M::WaitForReply(reply));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true})) << "checked exchange, pause, raw wait";
+    EXPECT_EQ(received().size(), 2u);
+}
+
+}  // namespace
