@@ -62,12 +62,12 @@ bool isDrawable(double value) { return value > Timer_wait::NoValueNumber && !std
 
 double rowValue(ChartControl& chart, int row) {
     chart.setRow(row);
-    return chart.data().toDouble();
+    return chart.value();
 }
 
 void writeRow(ChartControl& chart, int row, double value) {
     chart.setRow(row);
-    chart.setData(QString::number(value, 'g', 17));
+    chart.setValue(value);
 }
 
 void addPoint(ChartControl& chart, int points, double value, Bounds& bounds) {

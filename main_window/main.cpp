@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 
 #include "charts/chart_windows.h"
+#include "configuration/config_opening.h"
 #include "main_window/form_main.h"
 #include "platform/settings_store.h"
 #include "reports/report_buttons.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (options.isSet(settingsFolder)) SettingsStore::setFolder(options.value(settingsFolder));
 
     Form_main window;
+    ConfigWindow::install(window);
     Reports::InstallReportOpeners(window);
     ChartWindows chartWindows(window);
     chartWindows.install();

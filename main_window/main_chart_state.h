@@ -18,7 +18,7 @@ struct MainChartState {
     std::array<QDateTime, Slots> MainChartNextUpdate{};
     std::array<QDateTime, Slots> ChartWindowNextUpdate{};
     std::array<double, Slots> ChartWindowCentre{};  // centre of a chart window's percent scale
-    double ReadoutPeriod = 0.0;  // seconds
+    double ReadoutPeriod = 0.0;                     // seconds
     QDateTime ReadoutNextUpdate;
 };
 

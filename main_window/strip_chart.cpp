@@ -21,16 +21,14 @@ constexpr std::array<QuantityInfo, 3> Quantities{{
     {12, "TEMPERATURE"},
 }};
 
-QString numberText(double value) { return QString::number(value, 'g', 17); }
-
 double rowValue(ChartControl& chart, int row) {
     chart.setRow(row);
-    return chart.data().toDouble();
+    return chart.value();
 }
 
 void writeRow(ChartControl& chart, int row, double value) {
     chart.setRow(row);
-    chart.setData(numberText(value));
+    chart.setValue(value);
 }
 
 struct Tracker {

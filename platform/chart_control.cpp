@@ -53,6 +53,17 @@ void ChartControl::setData(const QString& value) {
     scheduleRedraw();
 }
 
+double ChartControl::value() const {
+    if (row_ < 1 || row_ > rowCount()) return 0.0;
+    return values_[row_ - 1];
+}
+
+void ChartControl::setValue(double value) {
+    if (row_ < 1 || row_ > rowCount()) return;
+    values_[row_ - 1] = value;
+    scheduleRedraw();
+}
+
 void ChartControl::refresh() { redraw(); }
 
 void ChartControl::setTitleText(const QString& text) {

@@ -30,6 +30,11 @@ class ChartControl : public QWidget {
     // point). Reading a row that does not exist gives "0"; writing one is ignored.
     QString data() const;
     void setData(const QString& value);
+    // The same as a number, without the text between: the form the charts'
+    // own sample loops use, since a text round trip per row costs more than
+    // drawing the chart.
+    double value() const;
+    void setValue(double value);
 
     void refresh();
 

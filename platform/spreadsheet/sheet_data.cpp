@@ -1,15 +1,22 @@
 #include "platform/spreadsheet/sheet_data.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Spreadsheet {
 
+namespace {
+
+bool columnBefore(const PlacedCell& placed, int column) { return placed.column < column; }
+
+}  // namespace
+
 const Cell* CellStore::find(int row, int column) const {
     const std::size_t chunk = std::size_t(row / kChunkRows);
     if (row < 0 || chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
-    const auto& cells = chunks_[chunk]->rows[std::size_t(row % kChunkRows)];
-    if (column < 0 || std::size_t(column) >= cells.size()) return nullptr;
-    return &cells[std::size_t(column)];
+    const Row& cells = chunks_[chunk]->rows[std::size_t(row % kChunkRows)];
+    const auto found = std::lower_bound(cells.begin(), cells.end(), column, columnBefore);
+    return found != cells.end() && found->column == column ? &found->cell : nullptr;
 }
 
 Cell& CellStore::at(int row, int column) {
@@ -27,15 +34,18 @@ Cell& CellStore::at(int row, int column) {
         // just now; its reads must be done before we write.
         std::atomic_thread_fence(std::memory_order_acquire);
     }
-    auto& cells = chunk->rows[std::size_t(row % kChunkRows)];
-    if (std::size_t(column) >= cells.size()) cells.resize(std::size_t(column) + 1);
+    Row& cells = chunk->rows[std::size_t(row % kChunkRows)];
     rowCount_ = std::max(rowCount_, row + 1);
     columnCount_ = std::max(columnCount_, column + 1);
-    return cells[std::size_t(column)];
+    // Rows are mostly written from left to right: the new cell goes last.
+    if (cells.empty() || cells.back().column < column) return cells.emplace_back(PlacedCell{column, {}}).cell;
+    const auto found = std::lower_bound(cells.begin(), cells.end(), column, columnBefore);
+    if (found->column == column) return found->cell;
+    return cells.insert(found, PlacedCell{column, {}})->cell;
 }
 
-const std::vector<Cell>& CellStore::row(int row) const {
-    static const std::vector<Cell> none;
+const std::vector<PlacedCell>& CellStore::row(int row) const {
+    static const Row none;
     const std::size_t chunk = std::size_t(row / kChunkRows);
     if (row < 0 || chunk >= chunks_.size() || !chunks_[chunk]) return none;
     return chunks_[chunk]->rows[std::size_t(row % kChunkRows)];

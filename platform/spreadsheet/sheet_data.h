@@ -23,24 +23,34 @@ struct Cell {
     bool isBlank() const { return kind == ValueKind::Empty && style == 0; }
 };
 
+// A cell of a row together with its column.
+struct PlacedCell {
+    int column = 0;
+    Cell cell;
+};
+
 // The cells of a sheet in chunks of rows that are shared between copies and
 // copied only when written, so a snapshot for a save costs next to nothing
-// and the sheet can go on being written while the snapshot is saved.
+// and the sheet can go on being written while the snapshot is saved. A row
+// holds only the cells written, in column order: one cell far out to the
+// right costs one cell, not the whole row up to it.
 class CellStore {
   public:
     static constexpr int kChunkRows = 256;
 
     const Cell* find(int row, int column) const;
+    // Row and column within the sheet's limits (kMaxRows, kMaxColumns).
     Cell& at(int row, int column);
 
     int rowCount() const { return rowCount_; }        // last used row + 1
     int columnCount() const { return columnCount_; }  // last used column + 1
-    // The cells of a row, possibly fewer than columnCount(); empty when none.
-    const std::vector<Cell>& row(int row) const;
+    // The cells written in a row, by rising column; empty when none.
+    const std::vector<PlacedCell>& row(int row) const;
 
   private:
+    using Row = std::vector<PlacedCell>;
     struct Chunk {
-        std::vector<std::vector<Cell>> rows;
+        std::vector<Row> rows;
     };
     std::vector<std::shared_ptr<Chunk>> chunks_;
     int rowCount_ = 0;

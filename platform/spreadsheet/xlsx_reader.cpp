@@ -15,29 +15,53 @@
 namespace Spreadsheet::XlsxReader {
 namespace {
 
-// Parts larger than this are refused rather than unpacked into memory.
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
-
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
-std::optional<QByteArray> readPart(zip_t* archive, const QString& name) {
-    const QByteArray entry = name.toUtf8();
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+// The parts of one archive, unpacked within the size limits.
+class PartReader {
+  public:
+    explicit PartReader(zip_t* archive) : archive_(archive) {}
+
+    // The part's bytes; nothing when the archive has no such part, or when
+    // the part is too large or cannot be unpacked (then damage() says why).
+    std::optional<QByteArray> read(const QString& name) {
+        const QByteArray entry = name.toUtf8();
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive_, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return std::nullopt;
+        if (stat.size > kMaxPartBytes)
+            return damaged(
+                QStringLiteral("its part \"%1\" is larger than %2 MB").arg(name).arg(kMaxPartBytes >> 20));
+        if (stat.size > kMaxWorkbookBytes - unpacked_)
+            return damaged(
+                QStringLiteral("its parts together are larger than %1 MB").arg(kMaxWorkbookBytes >> 20));
+        zip_file_t* file = zip_fopen(archive_, entry.constData(), 0);
+        if (!file) return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
+        QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(file, data.data(), stat.size);
+        zip_fclose(file);
+        if (got < 0 || zip_uint64_t(got) != stat.size)
+            return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
+        unpacked_ += stat.size;
+        return data;
+    }
+
+    const QString& damage() const { return damage_; }
+
+  private:
+    std::nullopt_t damaged(const QString& why) {
+        if (damage_.isEmpty()) damage_ = why;
         return std::nullopt;
-    if (stat.size > kMaxPartSize) return std::nullopt;
-    zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
-    if (!file) return std::nullopt;
-    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, data.data(), stat.size);
-    zip_fclose(file);
-    if (got < 0 || zip_uint64_t(got) != stat.size) return std::nullopt;
-    return data;
-}
+    }
+
+    zip_t* archive_;
+    zip_uint64_t unpacked_ = 0;
+    QString damage_;
+};
 
 QString builtInFormat(int id) {
     static const QHash<int, QString> formats = {
@@ -254,15 +278,21 @@ struct StyleMap {
     int map(int xf) const { return xf >= 0 && std::size_t(xf) < byXf.size() ? byXf[std::size_t(xf)] : 0; }
 };
 
-void readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles, const QStringList& strings,
-              int row, int& nextColumn) {
+Status readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+                const QStringList& strings, int row, int& nextColumn) {
     const QXmlStreamAttributes a = reader.attributes();
     int column = nextColumn;
-    const QString reference = a.value(QLatin1String("r")).toString();
-    if (!reference.isEmpty()) {
+    if (a.hasAttribute(QLatin1String("r"))) {
+        const QString reference = a.value(QLatin1String("r")).toString();
         const Result<CellRect> rect = parseReference(reference);
-        if (rect.ok()) column = rect->firstColumn;
+        if (!rect.ok() || rect->rowCount() != 1 || rect->columnCount() != 1)
+            return Status::failure(
+                QStringLiteral("the cell reference \"%1\" names no cell of the sheet").arg(reference));
+        column = rect->firstColumn;
     }
+    if (column >= kMaxColumns)
+        return Status::failure(
+            QStringLiteral("row %1 has a cell after the sheet's last column").arg(row + 1));
     nextColumn = column + 1;
     const QStringView type = a.value(QLatin1String("t"));
     const int style = styles.map(a.value(QLatin1String("s")).toInt());
@@ -292,11 +322,10 @@ void readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles
             reader.skipCurrentElement();
         }
     }
-    if (column >= kMaxColumns || row >= kMaxRows) return;
-    if (!hasValue && style == 0) return;
+    if (!hasValue && style == 0) return {};
     Cell& cell = sheet.cells.at(row, column);
     cell.style = style;
-    if (!hasValue) return;
+    if (!hasValue) return {};
     if (type == u"s") {
         const int index = valueText.toInt();
         cell.kind = ValueKind::Text;
@@ -307,13 +336,23 @@ void readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles
     } else {
         bool ok = false;
         cell.number = valueText.toDouble(&ok);
-        if (!ok) return;
+        if (!ok) return {};
         cell.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
     }
+    return {};
 }
 
-void readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
-                   const QStringList& strings) {
+// A row or column number of the file (counted from 1) within 1 to `last`, as
+// counted from 0; nothing for a number outside, however large.
+std::optional<int> indexWithin(QStringView number, int last) {
+    bool ok = false;
+    const qlonglong value = number.toLongLong(&ok);
+    if (!ok || value < 1 || value > last) return std::nullopt;
+    return int(value - 1);
+}
+
+Status readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+                     const QStringList& strings) {
     int nextRow = 0;
     while (reader.readNextStartElement()) {
         if (reader.name() != u"row") {
@@ -321,33 +360,49 @@ void readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& s
             continue;
         }
         const QXmlStreamAttributes a = reader.attributes();
-        const int row =
-            a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() - 1 : nextRow;
+        int row = nextRow;
+        if (a.hasAttribute(QLatin1String("r"))) {
+            const QStringView number = a.value(QLatin1String("r"));
+            const std::optional<int> index = indexWithin(number, kMaxRows);
+            if (!index)
+                return Status::failure(QStringLiteral("row \"%1\" lies outside the sheet's %2 rows")
+                                           .arg(number.toString())
+                                           .arg(kMaxRows));
+            row = *index;
+        } else if (row >= kMaxRows) {
+            return Status::failure(QStringLiteral("a row comes after the sheet's last row"));
+        }
         nextRow = row + 1;
-        if (flagOf(a, "customHeight", false) && row >= 0)
-            sheet.rowHeights[row] = a.value(QLatin1String("ht")).toDouble();
+        if (flagOf(a, "customHeight", false)) sheet.rowHeights[row] = a.value(QLatin1String("ht")).toDouble();
         int nextColumn = 0;
         while (reader.readNextStartElement()) {
-            if (reader.name() == u"c" && row >= 0)
-                readCell(reader, sheet, styles, strings, row, nextColumn);
-            else
+            if (reader.name() != u"c") {
                 reader.skipCurrentElement();
+                continue;
+            }
+            if (Status s = readCell(reader, sheet, styles, strings, row, nextColumn); !s) return s;
         }
     }
+    return {};
 }
 
-void readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
-                      const QStringList& strings) {
+Status readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+                        const QStringList& strings) {
     const QStringView name = reader.name();
     const QXmlStreamAttributes a = reader.attributes();
     if (name == u"sheetData") {
-        readSheetData(reader, sheet, styles, strings);
+        return readSheetData(reader, sheet, styles, strings);
     } else if (name == u"col") {
-        const int first = a.value(QLatin1String("min")).toInt() - 1,
-                  last = a.value(QLatin1String("max")).toInt() - 1;
-        if (a.hasAttribute(QLatin1String("width")) && first >= 0 && last < kMaxColumns) {
+        const std::optional<int> first = indexWithin(a.value(QLatin1String("min")), kMaxColumns);
+        const std::optional<int> last = indexWithin(a.value(QLatin1String("max")), kMaxColumns);
+        if (!first || !last)
+            return Status::failure(
+                QStringLiteral("columns \"%1\" to \"%2\" lie outside the sheet's %3 columns")
+                    .arg(a.value(QLatin1String("min")).toString(), a.value(QLatin1String("max")).toString())
+                    .arg(kMaxColumns));
+        if (a.hasAttribute(QLatin1String("width"))) {
             const double width = characterWidth(a.value(QLatin1String("width")).toDouble());
-            for (int c = first; c <= last; ++c) sheet.columnWidths[c] = width;
+            for (int c = *first; c <= *last; ++c) sheet.columnWidths[c] = width;
         }
     } else if (name == u"mergeCell") {
         const Result<CellRect> rect = parseReference(a.value(QLatin1String("ref")).toString());
@@ -371,6 +426,7 @@ void readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap
         if (a.hasAttribute(QLatin1String("fitToHeight")))
             sheet.pageSetup.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
     }
+    return {};
 }
 
 Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles,
@@ -383,7 +439,7 @@ Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         if (reader.name() == u"pageSetUpPr") fitToPage = flagOf(reader.attributes(), "fitToPage", false);
-        readSheetElement(reader, sheet, styles, strings);
+        if (Status s = readSheetElement(reader, sheet, styles, strings); !s) return s;
     }
     if (reader.hasError()) return Status::failure(reader.errorString());
     if (!fitToPage) page.fitToWidth = page.fitToHeight = 0;
@@ -406,8 +462,11 @@ Result<WorkbookSnapshot> read(const QString& path) {
             return failed(QStringLiteral("could not be read."));
         return failed(QStringLiteral("is not a workbook."));
     }
-    const auto workbookXml = readPart(archive.get(), QStringLiteral("xl/workbook.xml"));
-    const auto relationsXml = readPart(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
+    PartReader parts(archive.get());
+    const auto damaged = [&] { return failed(QStringLiteral("is damaged: %1.").arg(parts.damage())); };
+    const auto workbookXml = parts.read(QStringLiteral("xl/workbook.xml"));
+    const auto relationsXml = parts.read(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!parts.damage().isEmpty()) return damaged();
     if (!workbookXml || !relationsXml) return failed(QStringLiteral("is not a workbook."));
 
     WorkbookSnapshot snapshot;
@@ -415,23 +474,25 @@ Result<WorkbookSnapshot> read(const QString& path) {
     if (entries.empty()) return failed(QStringLiteral("is not a workbook: it holds no worksheet."));
 
     StyleMap styles;
-    if (const auto stylesXml = readPart(archive.get(), QStringLiteral("xl/styles.xml")))
+    if (const auto stylesXml = parts.read(QStringLiteral("xl/styles.xml")))
         for (const CellStyle& style : readStyles(*stylesXml))
             styles.byXf.push_back(styles.table.intern(style));
     for (const CellStyle& style : styles.table.styles())
         styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
     QStringList strings;
-    if (const auto stringsXml = readPart(archive.get(), QStringLiteral("xl/sharedStrings.xml")))
+    if (const auto stringsXml = parts.read(QStringLiteral("xl/sharedStrings.xml")))
         strings = readSharedStrings(*stringsXml);
+    if (!parts.damage().isEmpty()) return damaged();
 
     for (const SheetEntry& entry : entries) {
-        const auto xml = readPart(archive.get(), entry.part);
+        const auto xml = parts.read(entry.part);
+        if (!parts.damage().isEmpty()) return damaged();
         if (!xml)
             return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
         SheetData sheet;
         sheet.name = entry.name;
         if (Status s = readSheet(*xml, sheet, styles, strings); !s)
-            return failed(QStringLiteral("is damaged: %1").arg(s.error()));
+            return failed(QStringLiteral("is damaged: in the sheet \"%1\", %2.").arg(entry.name, s.error()));
         snapshot.sheets.push_back(std::move(sheet));
     }
     if (snapshot.activeSheet < 0 || std::size_t(snapshot.activeSheet) >= snapshot.sheets.size())

@@ -149,11 +149,9 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
     }
     const int rows = data.cells.rowCount();
     for (int row = 0; row < rows; ++row) {
-        const std::vector<Cell>& cells = data.cells.row(row);
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            const Cell& cell = cells[column];
+        for (const auto& [column, cell] : data.cells.row(row)) {
             if (cell.isBlank()) continue;
-            if (lxw_error e = writeCell(sheet, row, int(column), cell, formats.get(cell.style))) return e;
+            if (lxw_error e = writeCell(sheet, row, column, cell, formats.get(cell.style))) return e;
         }
     }
     applyPageSetup(sheet, data.pageSetup);

@@ -6,6 +6,7 @@
 #include "app_version.h"
 #include "charts/chart_window_layout.h"
 #include "link/number_format.h"
+#include "main_window/strip_chart.h"
 #include "tests/charts/chart_window_fixture.h"
 
 namespace {
@@ -157,4 +158,20 @@ TEST_F(ChartWindowTest, ChartsPlacesBothWindowsAtTheTopHalvesAndMovesTheMainWind
     placed();
     EXPECT_EQ(&chart(0), first) << "an open window is placed again, not loaded again";
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 40));
+}
+
+TEST_F(ChartWindowTest, AStoredQuantityOrScaleOutsideTheListsSelectsNothingAndReadsNothing) {
+    SettingsStore::set("Chart Settings", "DataType0", "7");
+    SettingsStore::set("Chart Settings", "VerticalMarginFixed0", "9");
+    open();
+    Form_Chart& w = chart(0);
+    EXPECT_EQ(w.cmbDataDisplayed->currentIndex(), -1);
+    for (QRadioButton* option : w.Option1) EXPECT_FALSE(option->isChecked());
+    tick(0.1);
+    EXPECT_EQ(requestsStartingWith("R 0\r"), 0);
+    EXPECT_TRUE(StripChart::isEmpty(*w.chartSetup));
+    w.btnSave_Click();
+    EXPECT_EQ(SettingsStore::get("Chart Settings", "DataType0", ""), "7")
+        << "no quantity chosen: left as stored";
+    EXPECT_EQ(SettingsStore::get("Chart Settings", "VerticalMarginFixed0", ""), "2");
 }

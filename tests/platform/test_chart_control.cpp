@@ -62,6 +62,19 @@ TEST(ChartControl, RowsOutsideTheSeriesAreIgnored) {
     EXPECT_EQ(chart.rowCount(), 2);
     chart.setRow(3);
     EXPECT_EQ(chart.data(), "0");
+    chart.setValue(7);
+    EXPECT_EQ(chart.value(), 0.0);
+    EXPECT_EQ(chart.rowCount(), 2);
+}
+
+TEST(ChartControl, TheNumberFormOfTheDataIsTheSameValueAsItsText) {
+    ChartControl chart;
+    chart.setRowCount(2);
+    chart.setRow(1);
+    chart.setValue(15234.801234567891);
+    EXPECT_EQ(chart.data().toDouble(), 15234.801234567891);
+    setRowValue(chart, 2, "-2.25e3");
+    EXPECT_EQ(chart.value(), -2250.0);
 }
 
 TEST(ChartControl, ManualBoundsStayInForceAndAutoFollowsTheData) {

@@ -9,6 +9,7 @@
 //     R 22 = 0
 //     R 23 = Q32x V6.10
 //     W 1 = <event record text>
+//     P 1234 = 2          a password of the meter and the access level it grants
 // where "#" starts a comment.
 struct MeterData {
     std::map<std::string, std::string> answers;

@@ -167,6 +167,19 @@ void MeterEmulator::setReplyDelay(std::chrono::milliseconds delay) {
     delay_ = delay;
 }
 
+void MeterEmulator::setSilent(const std::string& key, bool silent) {
+    std::lock_guard lock(mutex_);
+    if (silent)
+        silenced_.insert(key);
+    else
+        silenced_.erase(key);
+}
+
+bool MeterEmulator::isSilenced(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return silenced_.count(key) > 0;
+}
+
 void MeterEmulator::setValue(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     data_.answers[key] = value;
@@ -266,6 +279,9 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     if (fault == Fault::Silent) return;
     ParsedRequest request = parseRequest(body.substr(0, body.size() - 1));
     if (request.letter == 0) return;
+    if (request.hasNumber &&
+        isSilenced(std::string(1, request.letter) + " " + std::to_string(request.number)))
+        return;
 
     std::string echoLetter(1, request.letter);
     long echoNumber = request.number;
@@ -326,6 +342,7 @@ std::string MeterEmulator::answerFor(const std::string& body) {
     if (request.letter == 'R' && request.number == 268) verificationCountRead();
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
+        if (request.number == LoginRegister) applyLogin(request.value);
         SimulationMode::afterWrite(data_.answers, request.number);
         return request.value;
     }
@@ -334,6 +351,15 @@ std::string MeterEmulator::answerFor(const std::string& body) {
         return simulated;
     auto it = data_.answers.find(std::string(1, request.letter) + " " + number);
     return it == data_.answers.end() ? std::string("0") : liveValue(it->second, running);
+}
+
+void MeterEmulator::applyLogin(const std::string& code) {
+    // Only a meter that was given its passwords ("P <code> = <level>") keeps levels itself.
+    const auto first = data_.answers.lower_bound("P ");
+    if (first == data_.answers.end() || first->first.rfind("P ", 0) != 0) return;
+    const auto level = data_.answers.find("P " + code);
+    data_.answers["R " + std::to_string(AccessLevelRegister)] =
+        level == data_.answers.end() ? "0" : level->second;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,8 @@ class MeterEmulator {
     };
 
     static constexpr std::chrono::milliseconds LateReplyDelay{150};
+    static constexpr long LoginRegister = 24;
+    static constexpr long AccessLevelRegister = 17;
 
     explicit MeterEmulator(MeterData data = MeterData::standard());
     ~MeterEmulator();
@@ -63,6 +66,8 @@ class MeterEmulator {
     void setFault(Fault fault, int count = -1);
     // Every answer waits this long first.
     void setReplyDelay(std::chrono::milliseconds delay);
+    // Requests for this key ("R 29") get no answer while silenced.
+    void setSilent(const std::string& key, bool silent = true);
 
     void setValue(const std::string& key, const std::string& value);  // key "R 22", "W 3", "T"
     std::string value(const std::string& key) const;
@@ -77,8 +82,12 @@ class MeterEmulator {
     void run();
     void handleFrame(const std::string& frame, bool withChecksum);
     std::string answerFor(const std::string& request);
+    // A login ("S 24 <code>") sets the access level (register 17) from the
+    // passwords the meter holds; "S 24 ?" and an unknown code give level 0.
+    void applyLogin(const std::string& code);
     void send(const std::string& bytes);
     Fault takeFault();
+    bool isSilenced(const std::string& key) const;
     // The in-place verification, played on the register map; the caller holds the lock.
     void verificationAction(const std::string& code);
     void verificationCountRead();
@@ -90,6 +99,7 @@ class MeterEmulator {
     std::chrono::milliseconds delay_{0};
     std::vector<Request> requests_;
     std::string heldReply_;  // sent in front of the next answer
+    std::set<std::string> silenced_;
     int master_ = -1;
     int slave_ = -1;
     int wakeRead_ = -1;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Writes that carry what a person typed. A request is one line of at most 30
+// characters, so a typed text with a line break or another control character
+// could reach the meter as a second command, and a long one would not be sent
+// at all: both are refused here with a message instead.
+namespace TypedRequests {
+
+// Why `requestStart` followed by `value` cannot be sent, or "" when it can.
+QString refusal(const QString& requestStart, const QString& value);
+
+// Sends `requestStart` + `value` and a carriage return through the checked
+// exchange with its two pauses. A request that cannot be sent is reported to
+// the person in a message box and not sent; the result is then false.
+bool write(const QString& requestStart, const QString& value, QString& reply);
+
+}  // namespace TypedRequests
