@@ -30,6 +30,8 @@ class MeterEmulator {
         Late,               // answers after LateReplyDelay, past the program's time-out
         // Answers only when the next request comes in, just before that one's answer.
         HeldUntilNextRequest,
+        HeldReply,  // no answer now: it goes out in one write with the next answer
+        LateTail,   // the first three characters now, the rest after LateReplyDelay
     };
 
     struct Request {
@@ -98,7 +100,8 @@ class MeterEmulator {
     int faultCount_ = 0;
     std::chrono::milliseconds delay_{0};
     std::vector<Request> requests_;
-    std::string heldReply_;  // sent ahead of the next answer
+    std::string heldUntilNext_;  // sent when the next request comes in
+    std::string heldReply_;      // sent in front of the next answer, in one write
     std::set<std::string> silenced_;
     int master_ = -1;
     int slave_ = -1;
