@@ -286,7 +286,6 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
         requests_.push_back({frame, Clock::now()});
         delay = delay_;
     }
-    if (!heldReply_.empty()) send(std::exchange(heldReply_, {}));
     const std::string body = frame.substr(0, frame.find('\r') + 1);
     if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body))
         return;  // a meter ignores a garbled line
@@ -322,12 +321,19 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     }
     if (fault == Fault::TrailingGarbage) reply += "xx";
 
-    if (fault == Fault::HeldUntilNextRequest) {
-        heldReply_ = reply;
-        return;
-    }
     if (fault == Fault::Late) delay = LateReplyDelay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (fault == Fault::HeldReply) {
+        heldReply_ += reply;
+        return;
+    }
+    reply = std::exchange(heldReply_, {}) + reply;
+    if (fault == Fault::LateTail) {
+        send(reply.substr(0, 3));
+        std::this_thread::sleep_for(LateReplyDelay);
+        send(reply.substr(3));
+        return;
+    }
     if (fault == Fault::SplitReply) {
         send(reply.substr(0, reply.size() / 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,0 +1,104 @@
+#include "platform/flex_grid.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent) {
+    // The fixed rows and columns are the headings; the view's own stay hidden.
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    styleAll();
+    connect(this, &QTableWidget::cellClicked, this, [this] { emit clicked(); });
+}
+
+bool FlexGrid::inside(int row, int col) const {
+    return row >= 0 && col >= 0 && row < rowCount() && col < columnCount();
+}
+
+void FlexGrid::setRows(int rows) {
+    if (rows < 0) return;
+    setRowCount(rows);
+    fixedRows_ = std::min(fixedRows_, rows);
+    styleAll();
+}
+
+void FlexGrid::setCols(int cols) {
+    if (cols < 0) return;
+    setColumnCount(cols);
+    fixedCols_ = std::min(fixedCols_, cols);
+    styleAll();
+}
+
+void FlexGrid::setFixedRows(int rows) {
+    fixedRows_ = std::clamp(rows, 0, rowCount());
+    styleAll();
+}
+
+void FlexGrid::setFixedCols(int cols) {
+    fixedCols_ = std::clamp(cols, 0, columnCount());
+    styleAll();
+}
+
+QString FlexGrid::textMatrix(int row, int col) const {
+    if (!inside(row, col)) return {};
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
+    if (QTableWidgetItem* cell = itemAtCell(row, col)) cell->setText(text);
+}
+
+int FlexGrid::colWidth(int col) const {
+    if (col < 0 || col >= columnCount()) return 0;
+    return columnWidth(col) * TwipsPerPixel;
+}
+
+void FlexGrid::setColWidth(int col, int twips) {
+    if (col < 0 || col >= columnCount() || twips < 0) return;
+    setColumnWidth(col, twips / TwipsPerPixel);
+}
+
+void FlexGrid::setRow(int row) {
+    if (row >= 0 && row < rowCount()) setCurrentCell(row, std::max(col(), 0));
+}
+
+void FlexGrid::setCol(int col) {
+    if (col >= 0 && col < columnCount()) setCurrentCell(std::max(row(), 0), col);
+}
+
+void FlexGrid::clearCells() {
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* cell = item(r, c)) cell->setText({});
+}
+
+QTableWidgetItem* FlexGrid::itemAtCell(int row, int col) {
+    if (!inside(row, col)) return nullptr;
+    if (!item(row, col)) {
+        setItem(row, col, new QTableWidgetItem);
+        styleCell(row, col);
+    }
+    return item(row, col);
+}
+
+void FlexGrid::styleCell(int row, int col) {
+    QTableWidgetItem* cell = item(row, col);
+    if (!cell) return;
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    cell->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    cell->setBackground(fixed ? palette().button() : QBrush());
+}
+
+void FlexGrid::styleAll() {
+    // Every cell gets an item, so that the fixed ones are drawn as headings
+    // before anything is written into them.
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!item(r, c)) setItem(r, c, new QTableWidgetItem);
+            styleCell(r, c);
+        }
+}

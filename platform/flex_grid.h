@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QTableWidget>
+
+// A grid of text cells addressed by row and column from 0, whose first
+// fixedRows() rows and fixedCols() columns are headings drawn apart from the
+// rest. Rows and columns can be set at any time; texts of cells that stay
+// inside the grid are kept. Reads and writes of a cell outside the grid do
+// nothing (a read gives empty text), so a caller that races the grid's size
+// never fails. Column widths are given in twips (15 to a pixel).
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+  public:
+    static constexpr int TwipsPerPixel = 15;
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int rows() const { return rowCount(); }
+    void setRows(int rows);
+    int cols() const { return columnCount(); }
+    void setCols(int cols);
+    int fixedRows() const { return fixedRows_; }
+    void setFixedRows(int rows);
+    int fixedCols() const { return fixedCols_; }
+    void setFixedCols(int cols);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // The current cell's text.
+    QString text() const { return textMatrix(row(), col()); }
+    void setText(const QString& text) { setTextMatrix(row(), col(), text); }
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+
+    // The current cell; -1 when the grid has none.
+    int row() const { return currentRow(); }
+    int col() const { return currentColumn(); }
+    void setRow(int row);
+    void setCol(int col);
+
+    // Empties every cell; rows, columns and widths stay.
+    void clearCells();
+
+  signals:
+    // A cell was clicked; it is the current cell now.
+    void clicked();
+
+  private:
+    bool inside(int row, int col) const;
+    QTableWidgetItem* itemAtCell(int row, int col);
+    void styleCell(int row, int col);
+    void styleAll();
+
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+};
