@@ -11,6 +11,7 @@ namespace {
 
 // Enough empty rows and columns to look like a sheet.
 constexpr int kMinimumRows = 40;
+constexpr int kRowStep = 200;
 constexpr int kMinimumColumns = 12;
 
 }  // namespace
@@ -79,6 +80,9 @@ QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, i
 
 void SheetTableModel::grow(int rows, int columns) {
     if (rows > rows_) {
+        // Rows come in steps, as a spreadsheet shows empty rows below its last:
+        // a view relays itself out once per step, not for every row written.
+        rows = std::max(rows, rows_ + kRowStep);
         beginInsertRows({}, rows_, rows - 1);
         rows_ = rows;
         endInsertRows();

@@ -16,6 +16,11 @@
 #include "platform/spreadsheet/worksheet.h"
 
 namespace Spreadsheet {
+namespace {
+
+constexpr int RefreshMs = 200;
+
+}  // namespace
 
 SheetWindow::SheetWindow(QWidget* parent)
     : QWidget(parent),
@@ -37,8 +42,20 @@ SheetWindow::SheetWindow(QWidget* parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->setDefaultSectionSize(20);
     connect(model_, &SheetTableModel::columnWidthsChanged, this, &SheetWindow::applyColumnWidths);
-    connect(model_, &SheetTableModel::cellWritten, view_,
-            [this](const QModelIndex& index) { view_->scrollTo(index); });
+    // A run writes cells far faster than a person reads them: the view follows
+    // at most a few times a second instead of redrawing for every cell.
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(RefreshMs);
+    connect(model_, &SheetTableModel::cellWritten, this, [this](const QModelIndex& index) {
+        lastWritten_ = index;
+        if (refresh_.isActive()) return;
+        view_->setUpdatesEnabled(false);
+        refresh_.start();
+    });
+    connect(&refresh_, &QTimer::timeout, this, [this] {
+        view_->setUpdatesEnabled(true);
+        if (lastWritten_.isValid()) view_->scrollTo(lastWritten_);
+    });
     resize(900, 650);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/spreadsheet/value.h"
@@ -43,6 +45,8 @@ class SheetWindow : public QWidget {
     QPushButton* exportPdf_;
     WorkbookPtr book_;
     bool released_ = false;
+    QTimer refresh_;
+    QPersistentModelIndex lastWritten_;
 };
 
 }  // namespace Spreadsheet
