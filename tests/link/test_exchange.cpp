@@ -214,7 +214,7 @@ TEST_F(ExchangeTest, LateReplyIsDroppedAtTheNextSend) {
 }
 
 TEST_F(ExchangeTest, LateReplyArrivingDuringTheNextWaitFailsThatEchoAndIsRetried) {
-    meter.setFault(Fault::HeldUntilNextRequest, 1);
+    meter.setFault(Fault::HeldReply, 1);
     QString reply;
     KD7M::TransmitCommand("R 22\r");
     EXPECT_FALSE(KD7M::WaitForReply(reply));
