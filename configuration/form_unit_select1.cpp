@@ -8,6 +8,7 @@
 #include "configuration/reply_values.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
+#include "link/kd7m.h"
 #include "main_window/access_codes.h"
 #include "platform/twips.h"
 
@@ -74,7 +75,8 @@ QPushButton* button(const QString& caption, QWidget* parent, int left, int top, 
 struct Rows {
     QWidget* parent;
     int labelLeft, boxLeft, labelWidth, boxWidth, firstTop;
-    int top(int row) const { return firstTop + 360 * row; }
+    int spacing = 360;
+    int top(int row) const { return firstTop + spacing * row; }
     QLineEdit* add(int row, const QString& caption) const {
         label(caption, parent, labelLeft, top(row), labelWidth);
         return box(parent, boxLeft, top(row), boxWidth);
@@ -129,8 +131,8 @@ void form_unit_select1::buildUnitAndProcessFrames() {
     Combo_press_unit = listSelector(frmUnitSelect, 960, 1140, 1560);
 
     frmProcessVariables = frame("Process Variables", this, 2880, 120, 10080, 1560);
-    const Rows left{frmProcessVariables, 120, 1920, 1800, 3000, 300};
-    const Rows right{frmProcessVariables, 5040, 7080, 2040, 2880, 300};
+    const Rows left{frmProcessVariables, 120, 1920, 1800, 3000, 270, 300};
+    const Rows right{frmProcessVariables, 5040, 7200, 2160, 2760, 270, 300};
     Text_flo_eng = left.add(0, "Flow:");
     Text_total = left.add(1, "Total:");
     Text_vel = left.add(2, "Massflow:");
@@ -192,7 +194,7 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
         b->setEnabled(false);
 
     Frame9 = frame(" Alarm Limits", this, 2880, 3600, 2880, 1680);
-    const Rows limits{Frame9, 120, 1440, 1320, 1320, 300};
+    const Rows limits{Frame9, 120, 1560, 1440, 1200, 300};
     Text_hiflolmt = limits.addClick(0, "High Flow Limit:");
     Text_loflolmt = limits.addClick(1, "Low Flow Limit:");
     Text_hitmplmt = limits.addClick(2, "High Temp Limit:");
@@ -409,7 +411,8 @@ void form_unit_select1::Timer_page_update_Timer() {
     if (PageUpdateBusy) return;
     HandlerScope scope(*this);
     PageUpdateBusy = true;
-    if (!FirstActivationPending) {
+    // Inside another exchange's wait the refresh skips its turn; a close still goes ahead.
+    if (!FirstActivationPending && !KD7M::LinkBusy()) {
         updateProcessVariables();
         updateAlarms();
         UpdatePasswordLevel();

@@ -23,6 +23,11 @@ constexpr int PulseOutputEntry = 1;
 
 QString adaptive(double value, const QString& unit) { return Globals::FormatAdaptive(value) + " " + unit; }
 
+// No reply, and a value no 32-bit word holds, count as no option.
+qint32 optionBitsOf(const QString& reply) {
+    return NumberText::wholeValueAs<qint32>(QStringView(reply).mid(5)).value_or(0);
+}
+
 QString byMagnitude(double value) {
     return NumberFormat::format(value, Timer_wait::FormatForMagnitude(value));
 }
@@ -87,8 +92,7 @@ void form_unit_select1::refreshSelectorsAndInfo() {
     UpdateFreqValues();
     txtFirmware->setText(KD7M::ReadSoftwareVersion());
     Text_pswd->setText(textFrom(ask("R 042"), 6));
-    const double bits = wholeFrom(ask("R 247"), 6);
-    OptionBits = bits >= 0 && bits <= 0x7fffffff ? static_cast<qint32>(bits) : 0;
+    OptionBits = optionBitsOf(ask("R 247"));
     applyOptionBits(OptionBits);
     Text_kfact->setText(Globals::FormatAdaptive(valueFrom(ask("R 231"), 6)) + "%");
     showEntry(Combo_fc10, valueBetween(ask("R 65"), 6, 6));
@@ -173,8 +177,7 @@ void form_unit_select1::UpdatePasswordLevel() {
 
 void form_unit_select1::GetHardware() {
     HandlerScope scope(*this);
-    const double bits = wholeFrom(ask("R 247"), 6);
-    applyOptionBits(bits >= 0 && bits <= 0x7fffffff ? static_cast<int>(bits) : 0);
+    applyOptionBits(optionBitsOf(ask("R 247")));
 }
 
 void form_unit_select1::applyOptionBits(int bits) {

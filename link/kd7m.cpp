@@ -117,13 +117,14 @@ void TransmitCommand(const QString& command) {
     // A text with a line break or another control character inside would
     // reach the meter as more than one request; it is not written.
     if (!FrameChecks::IsSingleRequestText(command)) return;
+    Timer_wait::NoteSentRequest(command);
     if (link.ChecksumDisabled) {
         port->output(bytesOf(command));
         return;
     }
     const QString framed = command + ComputeChecksum(command);
     port->output(bytesOf(framed));
-    Timer_wait::AddCommTrace(Timer_wait::TraceRequest + framed);
+    Timer_wait::AddCommTrace(Timer_wait::TraceRequest, framed);
 }
 
 bool WaitForReply(QString& reply) {
@@ -138,11 +139,11 @@ bool WaitForReply(QString& reply) {
     if (timer) timer->stop();
     bool received = link.ReplyComplete;
     if (received) {
-        Timer_wait::AddCommTrace(Timer_wait::TraceResponse + link.LastReply);
+        Timer_wait::AddCommTrace(Timer_wait::TraceResponse, link.LastReply);
         reply = link.LastReply;
         Timer_wait::TrimAtCR(reply);
     } else {
-        Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse + link.LastReply);
+        Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, link.LastReply);
         ++link.CommErrorCount;
         showCommError(QString::number(link.CommErrorCount) + ": No Response Detected");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The variables of the meter link, shared by every window. They start empty,
@@ -22,6 +23,10 @@ struct LinkState {
     int SelectedPort = 0;
     std::array<QString, TraceSlots> CommTrace;
     int CommTraceIndex = 0;
+    // The frames (before their carriage return) in which a password sent this
+    // run can come back: as written and as the meter echoes it. The trace
+    // masks them; they are never shown.
+    QStringList SentSecretFrames;
 };
 
 namespace KD7M {

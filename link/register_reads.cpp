@@ -22,49 +22,16 @@ namespace {
 constexpr char QuestionMark[] = "NaN";
 constexpr char CountedMark[] = "Nan";
 
-void askNanQuestion(int reg, const QString& reply) {
-    LinkState& link = KD7M::linkState();
-    if (link.NanDetectDisabled || !reply.contains(QLatin1String(QuestionMark))) return;
-    const QString text = "Invalid value detected (NaN), Index =" + QString::number(reg) +
-                         "     Do you want to disable Nan Detect ?";
-    if (Prompts::message(text, Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
-        link.NanDetectDisabled = true;
-}
-
-// The reply from its second blank on, the blank included; empty without one.
-QString valueFromSecondBlank(const QString& reply) {
-    const int at = InStrNth(u" ", 2, reply);
-    return at > 0 ? reply.mid(at - 1) : QString();
-}
-
 bool exchange(const QString& request, QString& reply) {
     const bool answered = KD7M::SendCommand(request, reply);
     KD7M::linkState().LastReply = reply;
     return answered;
 }
 
+// The register row numbered like the item, not the item's register, gives the
+// own unit text: the Elapsed Time item (14) thus gets row 14's empty text.
 QString unitSuffix(int item, const DisplayItem& display) {
-    const CurrentUnits& u = units();
-    switch (display.UnitKind) {
-        case UnitFlow:
-            return " " + u.CurrentFlowUnit;
-        case UnitTotal:
-            return " " + u.CurrentTotalUnit;
-        case UnitTemperature:
-            return " " + u.CurrentTempUnit;
-        case UnitVelocity:
-            return " " + u.CurrentVelocityUnit;
-        case UnitPipeSize:
-            return " " + u.CurrentSizeUnit;
-        // The register row numbered like the item, not the item's register:
-        // the Elapsed Time item (14) thus gets row 14's empty unit text.
-        case UnitOwnText:
-            return " " + Globals::tables().RegisterTable[item].UnitText;
-        case UnitPressure:
-            return " " + u.CurrentPressureUnit;
-        default:
-            return {};
-    }
+    return UnitSuffix(display.UnitKind, Globals::tables().RegisterTable[item].UnitText);
 }
 
 void showNanCount() {
@@ -103,14 +70,57 @@ const char* autoPattern(double v) {
 
 }  // namespace
 
+void AskNanQuestion(int reg, const QString& reply) {
+    LinkState& link = KD7M::linkState();
+    if (link.NanDetectDisabled || !reply.contains(QLatin1String(QuestionMark))) return;
+    const QString text = "Invalid value detected (NaN), Index =" + QString::number(reg) +
+                         "     Do you want to disable Nan Detect ?";
+    if (Prompts::message(text, Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
+        link.NanDetectDisabled = true;
+}
+
+// The reply from its second blank on, the blank included; empty without one.
+QString valueFromSecondBlank(const QString& reply) {
+    const int at = InStrNth(u" ", 2, reply);
+    return at > 0 ? reply.mid(at - 1) : QString();
+}
+
+// The reply from its second blank on, the blank included; empty without one.
+QString ValueFromSecondBlank(const QString& reply) {
+    const int at = InStrNth(u" ", 2, reply);
+    return at > 0 ? reply.mid(at - 1) : QString();
+}
+
+QString UnitSuffix(int unitKind, const QString& ownText) {
+    const CurrentUnits& u = units();
+    switch (unitKind) {
+        case UnitFlow:
+            return " " + u.CurrentFlowUnit;
+        case UnitTotal:
+            return " " + u.CurrentTotalUnit;
+        case UnitTemperature:
+            return " " + u.CurrentTempUnit;
+        case UnitVelocity:
+            return " " + u.CurrentVelocityUnit;
+        case UnitPipeSize:
+            return " " + u.CurrentSizeUnit;
+        case UnitOwnText:
+            return " " + ownText;
+        case UnitPressure:
+            return " " + u.CurrentPressureUnit;
+        default:
+            return {};
+    }
+}
+
 double ReadRegisterValue(int reg) {
     LinkState& link = KD7M::linkState();
     link.RxBuffer.clear();
     link.LastReply.clear();
     QString reply;
     if (!exchange(MeterRegisters::readRequest(reg), reply)) return NoValueNumber;
-    askNanQuestion(reg, reply);
-    const QString value = valueFromSecondBlank(reply).mid(1);
+    AskNanQuestion(reg, reply);
+    const QString value = ValueFromSecondBlank(reply).mid(1);
     const double result = value.isEmpty() ? NoValueNumber : NumberText::leadingNumberValue(value);
     ResetInputLen();
     return result;
@@ -120,8 +130,8 @@ QString ReadRegisterText(int reg, int item) {
     KD7M::linkState().LastReply.clear();
     QString reply;
     if (!exchange(MeterRegisters::readRequestPadded(reg), reply)) return "no_resp/" + reply;
-    askNanQuestion(reg, reply);
-    const QString value = valueFromSecondBlank(reply);
+    AskNanQuestion(reg, reply);
+    const QString value = ValueFromSecondBlank(reply);
     QString result;
     if (value.isEmpty()) {
         result = "????";

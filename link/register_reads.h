@@ -28,4 +28,15 @@ QString ReadRegisterAutoFormat(int reg, int item);
 // failed read. A reply without a number there gives 0.
 std::optional<int> ReadWholeNumber(const QString& request);
 
+// Asks whether to stop the NaN detection when the reply carries "NaN" and the
+// detection is on; Yes switches it off for the rest of the run.
+void AskNanQuestion(int reg, const QString& reply);
+
+// The reply from its second blank on, the blank included; empty without one.
+QString ValueFromSecondBlank(const QString& reply);
+
+// The unit that follows a shown value: a blank and the current unit of the
+// kind, or a blank and `ownText` for UnitOwnText; nothing for UnitNone.
+QString UnitSuffix(int unitKind, const QString& ownText);
+
 }  // namespace Timer_wait

@@ -25,6 +25,7 @@ inline constexpr int ref_press = 35;
 inline constexpr int press_unit = 36;  // 0 "mmHG", 1 "Psia", 2 "Bara"
 inline constexpr int ref_temp = 37;
 inline constexpr int ref_temp_unit = 38;  // 0 "Deg F", 1 "Deg C"
+inline constexpr int password = 42;       // the meter's own password
 inline constexpr int gas_dns1 = 43;
 inline constexpr int control = 57;  // the action register, see MeterActions
 inline constexpr int gross_heat_val = 67;

@@ -5,22 +5,25 @@
 namespace ChartSettingRules {
 namespace {
 
-bool within(double value, double lowest, double highest) {
-    return std::isfinite(value) && value >= lowest && value <= highest;
+namespace Limits = ChartSettingsLimits;
+
+bool within(double value, ChartSettingLimits limits) {
+    return std::isfinite(value) && value >= limits.lowest && value <= limits.highest;
 }
 
 }  // namespace
 
 bool pointCountAccepted(double count, bool onEnter) {
-    return within(count, MinPoints, onEnter ? MaxPointsOnEnter : MaxPointsOnLeaving) &&
-           count == std::floor(count);
+    const ChartSettingLimits limits =
+        onEnter ? Limits::PointCount : ChartSettingLimits{Limits::PointCount.lowest, MaxPointsOnLeaving};
+    return within(count, limits) && count == std::floor(count);
 }
 
-bool periodAccepted(double seconds) { return within(seconds, MinPeriodSeconds, MaxPeriodSeconds); }
+bool periodAccepted(double seconds) { return within(seconds, Limits::PeriodSeconds); }
 
-bool marginAccepted(double percent) { return within(percent, MinMarginPercent, MaxMarginPercent); }
+bool marginAccepted(double percent) { return within(percent, Limits::MarginPercent); }
 
-bool manualBoundAccepted(double bound) { return within(bound, -ManualLimit, ManualLimit); }
+bool manualBoundAccepted(double bound) { return within(bound, Limits::ManualBound); }
 
 bool manualMinAccepted(double minimum, double maximum) {
     return manualBoundAccepted(minimum) && !(minimum > maximum);

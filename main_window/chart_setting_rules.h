@@ -4,20 +4,15 @@
 
 #include "main_window/chart_settings.h"
 
-// The ranges that the chart windows' setup boxes accept, in one place, so that
-// whatever reads or writes the "Chart Settings" section judges a value the way
-// the boxes do: a value saved from a window always loads back, and a value
-// the boxes would refuse is never written.
+// What the chart windows' setup boxes accept, judged on the ranges that the
+// start-up read of the "Chart Settings" section uses too: a value saved from a
+// window always loads back, and a value the boxes would refuse is never written.
 namespace ChartSettingRules {
 
-inline constexpr int MinPoints = 5;
-inline constexpr int MaxPointsOnEnter = 1000;  // also the largest count a chart window keeps
+// The ranges are those of ChartSettingsLimits, which the start-up read of
+// the settings uses; the points box accepts fewer points when it is left
+// than on Enter.
 inline constexpr int MaxPointsOnLeaving = 300;
-inline constexpr float MinPeriodSeconds = 0.5f;
-inline constexpr float MaxPeriodSeconds = 10.0f;
-inline constexpr float ManualLimit = 1000000.0f;  // manual bounds lie within plus and minus this
-inline constexpr float MinMarginPercent = 0.0f;
-inline constexpr float MaxMarginPercent = 100.0f;
 
 // A point count as the points box takes it: Enter accepts up to 1000 points,
 // leaving the box up to 300.

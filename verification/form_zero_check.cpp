@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "link/app_version_text.h"
 #include "link/folder_helpers.h"
@@ -325,9 +324,9 @@ void Form_Zero_check::readStatus(RunValues& run) {
     const QString reply = exchange("R 106\r");
     // "None" is the meter's word for no alarm: its leading-number value, 0, is the word.
     if (reply.size() <= 6) return;
-    const double word = NumberText::roundHalfEven(NumberText::leadingNumberValue(QStringView(reply).mid(5)));
-    if (word < std::numeric_limits<int>::min() || word > std::numeric_limits<int>::max()) return;
-    run.statusWord = static_cast<int>(word);
+    const std::optional<int> word = NumberText::wholeValueAs<int>(QStringView(reply).mid(5));
+    if (!word) return;
+    run.statusWord = *word;
     run.sensorFailure = run.statusWord & SensorFailureBit;
 }
 

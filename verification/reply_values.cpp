@@ -1,8 +1,5 @@
 #include "verification/reply_values.h"
 
-#include <cmath>
-#include <limits>
-
 #include "link/number_text.h"
 
 namespace VerificationReplies {
@@ -28,13 +25,8 @@ std::optional<double> ValueAfterEcho(const QString& reply) {
 }
 
 std::optional<int> WholeValueAfterEcho(const QString& reply) {
-    const std::optional<double> value = ValueAfterEcho(reply);
-    if (!value) return std::nullopt;
-    const double whole = NumberText::roundHalfEven(*value);
-    if (!std::isfinite(whole) || whole < std::numeric_limits<int>::min() ||
-        whole > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(whole);
+    if (!ValueAfterEcho(reply)) return std::nullopt;
+    return NumberText::wholeValueAs<int>(QStringView(reply).mid(EchoLength));
 }
 
 }  // namespace VerificationReplies

@@ -4,6 +4,7 @@
 
 #include "main_window/form_main.h"
 #include "verification/form_zero_check.h"
+#include "verification/verification_certificate.h"
 
 namespace VerificationWindows {
 
@@ -12,6 +13,7 @@ void install(Form_main& mainWindow) {
     mainWindow.openers.verification = [main] {
         if (main) Form_Zero_check::showWindow(main);
     };
+    mainWindow.openers.certificate = [] { VerificationCertificate::Command_validation_log_Click(); };
 }
 
 }  // namespace VerificationWindows

@@ -1,3 +1,6 @@
+#include <QTimer>
+
+#include "link/kd7m.h"
 #include "tests/configuration/config_window_fixture.h"
 
 namespace {
@@ -203,4 +206,13 @@ TEST_F(ScreenRefreshTest, ThePageTickReadsOnlyTheLiveValuesAlarmsAndLevel) {
     std::vector<std::string> expected = {"R 234\r", "R 021\r", "R 000\r", "R 007\r", "R 020\r",
                                          "R 012\r", "R 067\r", "R 013\r", "R 106\r", "R 017\r"};
     EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(ScreenRefreshTest, APageTickInsideAnotherExchangesWaitSkipsItsTurn) {
+    ASSERT_TRUE(open());
+    QPointer<form_unit_select1> watched = window;
+    QTimer::singleShot(0, watched, [watched] { watched->Timer_page_update_Timer(); });
+    QString reply;
+    KD7M::SendCommand("R 029\r", reply);
+    EXPECT_EQ(sent(), std::vector<std::string>{"R 029\r"});
 }

@@ -5,6 +5,7 @@
 
 #include "link/comm_trace.h"
 #include "link/kd7m.h"
+#include "link/timer_wait.h"
 #include "tests/support/meter_link_fixture.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -56,6 +57,7 @@ TEST_F(CommTraceTest, PasswordsOfRegisters24And42AreMasked) {
 }
 
 TEST(MaskSecrets, MasksOnlyTheValueFieldOfThePasswordRegisters) {
+    KD7M::resetLinkState();
     struct Case {
         const char* frame;
         const char* masked;
@@ -71,8 +73,34 @@ TEST(MaskSecrets, MasksOnlyTheValueFieldOfThePasswordRegisters) {
         {"R 22 abc\r", "R 22 abc\r"},
         {"S 24\r", "S 24\r"},
         {"", ""},
+        // Every frame of a text, not only the first.
+        {"R 22 0\r6FS 24 abc\r12", "R 22 0\r6FS 24 ***\r12"},
+        {"R 22 0\rS 42 abc\r", "R 22 0\rS 42 ***\r"},
     };
     for (const Case& c : cases) EXPECT_EQ(Timer_wait::MaskSecrets(c.frame), c.masked) << c.frame;
+}
+
+TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
+    KD7M::resetLinkState();
+    Timer_wait::NoteSentRequest("S 024 7\r");  // a short password, also a digit of other values
+    const QString echoSum = KD7M::ComputeChecksum("S 24 7\r");
+    const QString otherSum = KD7M::ComputeChecksum("R 21 7\r");
+    struct Case {
+        QString received;
+        QString masked;
+    } cases[] = {
+        {"4 7\r" + echoSum, "4 *\r" + echoSum},  // the echo without its first characters
+        {"7\r" + echoSum, "*\r" + echoSum},
+        {"4 7\r", "4 *\r"},                        // checksum off
+        {"4 7\r" + otherSum, "4 7\r" + otherSum},  // digits of another frame
+        {"7\r" + otherSum, "7\r" + otherSum},
+        {"R 21 7\r" + otherSum, "R 21 7\r" + otherSum},
+        {"xyS 24 7\r", "xyS 24 *\r"},  // after characters that are no frame
+        {"R 21 7\r" + otherSum + "24 7", "R 21 7\r" + otherSum + "24 *"},  // cut at both ends
+        {"R 21 7\r" + otherSum + "S 2", "R 21 7\r" + otherSum + "S 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Timer_wait::MaskSecrets(c.received), c.masked) << c.received.toStdString();
 }
 
 TEST_F(CommTraceTest, RingWrapsAfter9999Lines) {
@@ -113,9 +141,60 @@ TEST_F(CommTraceTest, EmptyAnswerWritesNothingAndTheDefaultIsInTheHomeFolder) {
     EXPECT_EQ(prompts.seen()[0].defaultText, QDir::home().filePath("Velmora/KD7M_log.txt"));
 }
 
-TEST_F(CommTraceTest, AFileThatCannotBeCreatedIsLeftWithoutAMessage) {
+TEST_F(CommTraceTest, AFileThatCannotBeWrittenIsReported) {
     Timer_wait::AddCommTrace("line");
-    EXPECT_EQ(saveTo(dir.filePath("no/such/folder/log.txt")), "<no file>");
+    QFile plainFile(dir.filePath("plain"));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    for (const QString& path : {dir.filePath("no/such/folder/log.txt"), dir.filePath("plain/log.txt")}) {
+        SCOPED_TRACE(path.toStdString());
+        ScriptedPrompts prompts;
+        prompts.answerInput("Enter Log Filename", path).answerMessage("could not be written");
+        Timer_wait::SaveCommTrace();
+        ASSERT_EQ(prompts.seen().size(), 2u);
+        EXPECT_TRUE(prompts.seen()[1].text.contains(path));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST_F(CommTraceTest, APasswordIsMaskedInRepliesRunTogetherOrCutAtTheirStart) {
+    const QString password = "pw5731";
+    const struct {
+        const char* what;
+        MeterEmulator::Fault fault;
+    } cases[] = {
+        // A late reply to a raw read comes in one read with the login's echo.
+        {"run together", MeterEmulator::Fault::HeldReply},
+        // The echo's first characters are dropped by the next attempt's flush.
+        {"cut at its start", MeterEmulator::Fault::LateTail},
+    };
+    for (bool checksumOff : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (checksumOff ? ", checksum off" : ""));
+            KD7M::resetLinkState();
+            link().ChecksumDisabled = checksumOff;
+            QString reply;
+            if (c.fault == MeterEmulator::Fault::HeldReply) {
+                meter.setFault(c.fault, 1);
+                KD7M::TransmitCommand("R 22\r");
+                EXPECT_FALSE(KD7M::WaitForReply(reply));
+            } else {
+                meter.setFault(c.fault, 1);
+            }
+            EXPECT_TRUE(KD7M::SendCommand("S 24 " + password + "\r", reply));
+            Timer_wait::WaitMs(200);  // what comes late is traced with the next exchange
+            EXPECT_TRUE(KD7M::SendCommand("R 22\r", reply));
+
+            const QByteArray file = saveTo(dir.filePath("trace.txt"));
+            EXPECT_FALSE(file.contains(password.toLatin1())) << file.toStdString();
+            EXPECT_FALSE(file.contains(password.right(3).toLatin1())) << "not even its tail";
+            // The rest stands as it came: the other reply, the head of the cut echo.
+            const bool restKept = c.fault == MeterEmulator::Fault::HeldReply
+                                      ? file.contains("R 22 0\r")
+                                      : file.contains("=4 ******\r") || file.contains(" 4 ******\r");
+            EXPECT_TRUE(restKept) << QString::fromLatin1(file).replace("\r", "<CR>").toStdString();
+        }
+    }
 }
 
 }  // namespace

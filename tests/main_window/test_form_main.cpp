@@ -282,3 +282,16 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesThePortAndEndsTheRunWithoutTheExitC
     EXPECT_FALSE(form->MSComm1.portOpen());
     EXPECT_EQ(requestsStartingWith("S "), 0);
 }
+
+TEST_F(MainWindowTest, ClosingTheWindowWhileATickWaitsForTheMeterNeverReopensThePort) {
+    load();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&form->MSComm1, &SerialPort::onComm, form.get(), [this, connection] {
+        QObject::disconnect(*connection);
+        form->close();
+    });
+    tick(0.6);  // the close comes with the first reply of the read-outs
+    EXPECT_FALSE(form->MSComm1.portOpen());
+    EXPECT_FALSE(form->tmrCharts.isActive());
+    EXPECT_EQ(meter.requests().size(), 1u) << "the rest of the tick wrote nothing";
+}

@@ -82,6 +82,21 @@ TEST_F(PortDialogTest, MeterOnStoredPortIsOfferedAndOkOpensIt) {
     EXPECT_EQ(Globals::tables().FlowUnitNames[25], "MCFD");
 }
 
+TEST_F(PortDialogTest, AMeterOnAPortAboveTheListedOnesIsOfferedAndOpened) {
+    settings.mapPort(150, QString::fromStdString(meter.devicePath()));
+    SettingsStore::set("Comm Settings", "USBPort", "150");
+    loadWith([this] {
+        EXPECT_EQ(dialog().Combo_com_select->currentText(), "COM150");
+        EXPECT_EQ(dialog().Combo_com_select->currentIndex(), 150);
+        QTest::mouseClick(dialog().Command_OK, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_TRUE(mainWindow->MSComm1.portOpen());
+    EXPECT_EQ(mainWindow->MSComm1.commPort(), 150);
+    EXPECT_EQ(KD7M::linkState().SelectedPort, 150);
+    EXPECT_EQ(SettingsStore::get("Comm Settings", "USBPort", ""), "150");
+}
+
 TEST_F(PortDialogTest, OkWithNoneSelectedSaysInvalidPortAndStays) {
     ScriptedPrompts prompts;
     prompts.answerMessage("Invalid Port !");

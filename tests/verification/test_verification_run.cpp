@@ -6,6 +6,7 @@
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/verification/verification_fixture.h"
+#include "verification/reply_values.h"
 #include "verification/verification_judgement.h"
 #include "verification/verification_log.h"
 #include "verification/verification_windows.h"
@@ -50,6 +51,21 @@ TEST(VerificationJudgement, FirstRuleThatHoldsDecides) {
             << c.difference << " limit " << c.failLimit;
         EXPECT_EQ(verdict.resultText, QString(c.resultText)) << c.difference;
     }
+}
+
+TEST(VerificationReplies, ACountIsTakenOnlyFromAWholeNumberAfterTheEcho) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"R 268 5", 5},
+        {"R 268 2.5", 2},
+        {"R 268 -1", -1},
+        {"R 268 ", std::nullopt},
+        {"R 268", std::nullopt},
+        {"R 268 Nan", std::nullopt},
+        {"R 268 1e10", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [reply, count] : cases)
+        EXPECT_EQ(VerificationReplies::WholeValueAfterEcho(reply), count) << reply;
 }
 
 TEST_F(VerificationTest, LoadingShowsThePathAndTheMetersOutputOptionWithoutWriting) {

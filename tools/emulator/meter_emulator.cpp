@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/emulator/simulation_mode.h"
 
@@ -308,6 +309,17 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
 
     if (fault == Fault::Late) delay = LateReplyDelay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (fault == Fault::HeldReply) {
+        heldReply_ += reply;
+        return;
+    }
+    reply = std::exchange(heldReply_, {}) + reply;
+    if (fault == Fault::LateTail) {
+        send(reply.substr(0, 3));
+        std::this_thread::sleep_for(LateReplyDelay);
+        send(reply.substr(3));
+        return;
+    }
     if (fault == Fault::SplitReply) {
         send(reply.substr(0, reply.size() / 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -28,6 +28,8 @@ class MeterEmulator {
         TrailingGarbage,    // characters after the checksum digits
         Nan,                // the value "Nan"
         Late,               // answers after LateReplyDelay, past the program's time-out
+        HeldReply,          // no answer now: it goes out in one write with the next answer
+        LateTail,           // the first three characters now, the rest after LateReplyDelay
     };
 
     struct Request {
@@ -96,6 +98,7 @@ class MeterEmulator {
     int faultCount_ = 0;
     std::chrono::milliseconds delay_{0};
     std::vector<Request> requests_;
+    std::string heldReply_;  // sent in front of the next answer
     std::set<std::string> silenced_;
     int master_ = -1;
     int slave_ = -1;
