@@ -284,7 +284,8 @@ TEST_F(ExchangeTest, WritePausesAfterTheExchange) {
     const auto sinceRequest = std::chrono::steady_clock::now() - meter.requests().back().at;
     EXPECT_EQ(reply, "S 29 0.5");
     EXPECT_EQ(meter.value("R 29"), "0.5");
-    EXPECT_GE(sinceRequest, std::chrono::milliseconds(200));
+    // Two 100 ms pauses; Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(sinceRequest, std::chrono::milliseconds(190));
     EXPECT_TRUE(servedWhileWaiting);
 }
 

@@ -71,7 +71,7 @@ TEST_F(RegisterBrowserTest, ReadAllAsksEveryRegisterInOrderAndEndsWithTheScanOn)
     EXPECT_EQ(requests[129].substr(0, 6), "R 226\r");
     EXPECT_EQ(requests[174].substr(0, 6), "R 247\r");
     EXPECT_EQ(value(23 + 2), " Q32x V6.10");  // a text register keeps its leading blank
-    EXPECT_EQ(value(29 + 2), "0.5");
+    EXPECT_EQ(value(29 + 2), QString("0") + QLocale().decimalPoint() + "5");
     EXPECT_EQ(value(24 + 2), "********");
     EXPECT_EQ(value(42 + 2), "********");
     EXPECT_FALSE(Form1::RegisterListBusy());
@@ -85,7 +85,7 @@ TEST_F(RegisterBrowserTest, ChangeWritesTheTypedValueAndShowsWhatTheMeterReadsBa
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].substr(0, 11), "S 029 2.75\r");
     EXPECT_EQ(requests[1].substr(0, 6), "R 029\r");
-    EXPECT_EQ(value(29 + 2), "2.75");
+    EXPECT_EQ(value(29 + 2), QString("2") + QLocale().decimalPoint() + "75");
     EXPECT_TRUE(browser->scanEnabled());
     EXPECT_EQ(prompts.seen()[0].title, "KD7M_View");
     EXPECT_FALSE(prompts.seen()[0].masked);
