@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/emulator/meter_clock.h"
 #include "tools/emulator/meter_data.h"
 
 // A meter on a pseudo-terminal: answers the line protocol (letter, register,
@@ -77,6 +78,12 @@ class MeterEmulator {
     std::vector<Request> requests() const;
     void clearRequests();
 
+    // The real-time clock that "T" answers (unless a "T" answer was given),
+    // set from the staged fields 158 to 163 by the action "S 57 185".
+    bool setClock(const MeterClock::Fields& fields);
+    void setClockRunning(bool running);
+    std::string clockText() const;
+
     // The line settings the program set on its end, e.g. "115200,n,8,1".
     std::string lineSettings() const;
 
@@ -93,6 +100,9 @@ class MeterEmulator {
     // The in-place verification, played on the register map; the caller holds the lock.
     void verificationAction(const std::string& code);
     void verificationCountRead();
+    // "S 57 185": the staged fields become the clock's time; a date that does
+    // not exist leaves the clock as it was. The caller holds the lock.
+    void clockAction(const std::string& code);
 
     mutable std::mutex mutex_;
     MeterData data_;
@@ -112,4 +122,5 @@ class MeterEmulator {
     std::chrono::steady_clock::time_point started_;
     std::thread thread_;
     int verificationLeft_ = 0;  // counts of a verification in progress
+    MeterClock clock_;
 };
