@@ -125,6 +125,7 @@ TEST_F(ConfigFileTest, AMeterThatStopsAnsweringKeepsTheOldFile) {
         const char* name;
         std::function<void()> fault;
     };
+    QTemporaryDir linkFolder;
     QTimer unplugAtTheTwentiethRead;
     unplugAtTheTwentiethRead.setInterval(1);
     QObject::connect(&unplugAtTheTwentiethRead, &QTimer::timeout, [&] {
@@ -134,7 +135,15 @@ TEST_F(ConfigFileTest, AMeterThatStopsAnsweringKeepsTheOldFile) {
     });
     const Case cases[] = {
         {"one register silent", [&] { meter.setSilent("R 121"); }},
-        {"meter unplugged", [&] { unplugAtTheTwentiethRead.start(); }},
+        {"meter unplugged",
+         [&] {
+             // Behind a fixed name, so that the link's reopening cannot find another pseudo-terminal
+             // that took the unplugged one's number.
+             const std::string link = linkFolder.filePath("meter").toStdString();
+             ASSERT_TRUE(meter.setLinkPath(link));
+             settings.mapPort(1, QString::fromStdString(link));
+             unplugAtTheTwentiethRead.start();
+         }},
     };
     for (const Case& c : cases) {
         write(target, "the old file\r\n");
