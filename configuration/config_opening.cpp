@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "configuration/dialog_buttons.h"
 #include "configuration/form_unit_select1.h"
 #include "link/globals_state.h"
 #include "link/software_version.h"
@@ -47,7 +46,6 @@ void open(Form_main& main) {
     QPointer<form_unit_select1> window = current();
     if (!window) {
         window = new form_unit_select1(&main);
-        DialogButtons::connect(*window);
         loaded() = window;
         window->Form_Load();
     }

@@ -19,11 +19,6 @@ constexpr int BoxHeight = 315;
 constexpr int LogRegister = 133;
 const QString EditorTitle = QStringLiteral("Meradyn");
 
-QPointer<Form_24hrs>& slot() {
-    static QPointer<Form_24hrs> dialog;
-    return dialog;
-}
-
 QString twoDigits(double value) { return NumberFormat::format(value, u"00"); }
 
 }  // namespace
@@ -86,15 +81,6 @@ void Form_24hrs::buildControls() {
     place(Command_exit, 4560, 1380, 1335, 495);
 }
 
-Form_24hrs* Form_24hrs::loaded() {
-    Form_24hrs* dialog = slot();
-    return dialog && !dialog->isUnloaded() ? dialog : nullptr;
-}
-
-Form_24hrs* Form_24hrs::open(QWidget* owner) {
-    return showLoaded(slot(), [owner] { return new Form_24hrs(owner); });
-}
-
 void Form_24hrs::Form_Load() {
     HandlerScope scope(*this);
     // The log's state is the reply's seventh character alone; a failed read shows "OFF".
@@ -137,4 +123,4 @@ void Form_24hrs::Text_hour_Click() { editTimeField(timeFields()[0]); }
 void Form_24hrs::Text_minute_Click() { editTimeField(timeFields()[1]); }
 void Form_24hrs::Text_second_Click() { editTimeField(timeFields()[2]); }
 
-void Form_24hrs::Command_exit_Click() { close(); }
+void Form_24hrs::Command_exit_Click() { unload(); }

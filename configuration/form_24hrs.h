@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPointer>
 #include <QPushButton>
 #include <array>
 
@@ -18,12 +17,7 @@ class Form_24hrs : public ModelessDialog {
 
     explicit Form_24hrs(QWidget* parent = nullptr);
 
-    // The loaded dialog, or nullptr.
-    static Form_24hrs* loaded();
-    // Shows the loaded dialog, or loads one first.
-    static Form_24hrs* open(QWidget* owner);
-
-    void Form_Load();
+    void Form_Load() override;
     void Combo_24hrs_log_Click();
     void Text_hour_Click();
     void Text_minute_Click();

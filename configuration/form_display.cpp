@@ -19,11 +19,6 @@ constexpr int SelectorHeight = 315;
 const QStringList LineEntries{"Flow", "Total", "Elapsed Time", "Temperature", "Alarm"};
 const QStringList AlternateEntries{"Alternate = Off", "Alternate = On"};
 
-QPointer<Form_display>& slot() {
-    static QPointer<Form_display> dialog;
-    return dialog;
-}
-
 }  // namespace
 
 // One selector of the frame and the register it shows and sets.
@@ -69,18 +64,9 @@ void Form_display::buildControls() {
     }
 }
 
-Form_display* Form_display::loaded() {
-    Form_display* dialog = slot();
-    return dialog && !dialog->isUnloaded() ? dialog : nullptr;
-}
-
-Form_display* Form_display::open(QWidget* owner) {
-    return showLoaded(slot(), [owner] { return new Form_display(owner); });
-}
-
 void Form_display::Form_Load() {
     HandlerScope scope(*this);
-    centreOnScreen();
+    ModelessDialogs::centreOnScreen(this);
     for (const Line& line : lines()) {
         const QString reply = ReplyValues::ask("R " + QString::number(line.reg).rightJustified(3, u'0'));
         QComboBox* selector = this->*line.selector;

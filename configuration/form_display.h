@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPointer>
 #include <array>
 
 #include "configuration/modeless_dialog.h"
@@ -17,12 +16,7 @@ class Form_display : public ModelessDialog {
 
     explicit Form_display(QWidget* parent = nullptr);
 
-    // The loaded dialog, or nullptr.
-    static Form_display* loaded();
-    // Shows the loaded dialog, or loads one first.
-    static Form_display* open(QWidget* owner);
-
-    void Form_Load();
+    void Form_Load() override;
     void Combo_dsp1l1_Click();
     void Combo_dsp1l2_Click();
     void Combo_dsp2l1_Click();

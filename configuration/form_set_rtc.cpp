@@ -23,11 +23,6 @@ constexpr int MinimumReplyLength = 5;
 constexpr int HalfWidth = 3615;  // each of the two frames and buttons side by side
 constexpr int FieldsLeft = 540;  // the three fields' offset inside their frame
 
-QPointer<Form_set_rtc>& slot() {
-    static QPointer<Form_set_rtc> dialog;
-    return dialog;
-}
-
 QString twoDigits(double value) { return NumberFormat::format(value, u"00"); }
 
 QString registerText(int reg) { return QString::number(reg); }
@@ -80,6 +75,7 @@ Form_set_rtc::Form_set_rtc(QWidget* parent) : ModelessDialog(parent) {
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
+    if (auto* main = qobject_cast<Form_main*>(parent)) now = [main] { return main->now(); };
     buildControls();
     Timer_time_update.setInterval(PollMs);
     connect(&Timer_time_update, &QTimer::timeout, this, &Form_set_rtc::Timer_time_update_Timer);
@@ -123,22 +119,9 @@ void Form_set_rtc::buildControls() {
     place(Command_exit, 6255, 2880, 1215, 495);
 }
 
-Form_set_rtc* Form_set_rtc::loaded() {
-    Form_set_rtc* dialog = slot();
-    return dialog && !dialog->isUnloaded() ? dialog : nullptr;
-}
-
-Form_set_rtc* Form_set_rtc::open(QWidget* owner) {
-    return showLoaded(slot(), [owner] {
-        auto* dialog = new Form_set_rtc(owner);
-        if (auto* main = qobject_cast<Form_main*>(owner)) dialog->now = [main] { return main->now(); };
-        return dialog;
-    });
-}
-
 void Form_set_rtc::Form_Load() {
     HandlerScope scope(*this);
-    centreOnScreen();
+    ModelessDialogs::centreOnScreen(this);
     showPcTime(now());
 }
 
@@ -204,11 +187,11 @@ void Form_set_rtc::Timer_time_update_Timer() {
     Text_rtc_time->setText(reply.mid(1));
 }
 
+// Exit only hides: the next click on the window's button shows the same dialog as it stands.
 void Form_set_rtc::Command_exit_Click() { hide(); }
 
-void Form_set_rtc::Form_Unload() { Timer_time_update.stop(); }
-
-// The poll runs only while the dialog is shown: hidden, nobody reads the clock.
+// The poll runs only while the dialog is shown: hidden, nobody reads the clock;
+// unloaded, it never starts again.
 void Form_set_rtc::showEvent(QShowEvent* event) {
     ModelessDialog::showEvent(event);
     if (!isUnloaded()) Timer_time_update.start();

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <array>
@@ -24,13 +23,7 @@ class Form_set_rtc : public ModelessDialog {
 
     explicit Form_set_rtc(QWidget* parent = nullptr);
 
-    // The loaded dialog, or nullptr.
-    static Form_set_rtc* loaded();
-    // Shows the loaded dialog as it stands, or loads one first; the PC's clock
-    // is the owner's when the owner is the main window.
-    static Form_set_rtc* open(QWidget* owner);
-
-    void Form_Load();
+    void Form_Load() override;
     void Command_pc_time_Click();
     void Command_set_time_Click();
     void Command_exit_Click();
@@ -42,7 +35,7 @@ class Form_set_rtc : public ModelessDialog {
     void Text_minute_Click();
     void Text_second_Click();
 
-    // The PC's present date and time.
+    // The PC's present date and time: the main window's clock when the main window owns the dialog.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     QGroupBox* Frame_date = nullptr;
@@ -61,7 +54,6 @@ class Form_set_rtc : public ModelessDialog {
     QTimer Timer_time_update;
 
   protected:
-    void Form_Unload() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -6,30 +6,45 @@
 
 ModelessDialog::ModelessDialog(QWidget* parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
-
-ModelessDialog::HandlerScope::HandlerScope(ModelessDialog& dialog) : dialog_(dialog) {
-    ++dialog_.handlersRunning_;
-}
-
-ModelessDialog::HandlerScope::~HandlerScope() {
-    if (--dialog_.handlersRunning_ == 0 && dialog_.unloaded_) dialog_.deleteLater();
-}
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
 
 void ModelessDialog::unload() {
-    if (unloaded_) return;
     unloaded_ = true;
-    Form_Unload();
     hide();
-    if (handlersRunning_ == 0) deleteLater();
+    deleteWhenIdle();
 }
 
-void ModelessDialog::centreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+void ModelessDialog::deleteWhenIdle() {
+    if (unloaded_ && activeHandlers_ == 0) deleteLater();
 }
 
 void ModelessDialog::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
     unload();
-    event->accept();
 }
+
+ModelessDialog::HandlerScope::HandlerScope(ModelessDialog& dialog) : dialog_(&dialog) {
+    ++dialog.activeHandlers_;
+}
+
+ModelessDialog::HandlerScope::~HandlerScope() {
+    if (!dialog_) return;
+    --dialog_->activeHandlers_;
+    dialog_->deleteWhenIdle();
+}
+
+namespace ModelessDialogs {
+
+void raise(QWidget* dialog) {
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void centreOnScreen(QWidget* dialog) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
+}  // namespace ModelessDialogs

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/modeless_dialog.h"
 #include "tests/configuration/config_window_fixture.h"
 #include "tests/support/retries.h"
 
@@ -20,7 +21,7 @@ class ConfigDialogTest : public ConfigWindowTest {
         if (!window && !open()) return nullptr;
         (window->*button)->click();
         meter.clearRequests();
-        return Dialog::loaded();
+        return ModelessDialogs::current<Dialog>();
     }
 
     // The user's choice of an entry, as the drop-down list delivers it.

@@ -214,11 +214,11 @@ TEST_F(ClockDialogTest, ExitHidesTheDialogAndStopsThePollUntilItIsShownAgain) {
     dialog->Command_exit->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->Timer_time_update.isActive());
-    EXPECT_EQ(Form_set_rtc::loaded(), dialog);
+    EXPECT_EQ(ModelessDialogs::current<Form_set_rtc>(), dialog);
 
     meter.clearRequests();
     window->Command_set_rtc->click();
-    EXPECT_EQ(Form_set_rtc::loaded(), dialog);
+    EXPECT_EQ(ModelessDialogs::current<Form_set_rtc>(), dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->Timer_time_update.isActive());
     EXPECT_EQ(dialog->Text_minute->text(), "07") << "the boxes keep their texts";
@@ -236,14 +236,15 @@ TEST_F(ClockDialogTest, TheCloseBoxDuringThePollsWaitEndsThePollAndTheDialogOnce
     ASSERT_FALSE(dialog.isNull());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->Timer_time_update.isActive());
-    EXPECT_EQ(Form_set_rtc::loaded(), nullptr);
+    EXPECT_EQ(ModelessDialogs::current<Form_set_rtc>(), nullptr);
     deleteClosed();
     EXPECT_TRUE(dialog.isNull());
     meter.setFault(MeterEmulator::Fault::None);
 
     window->Command_set_rtc->click();
-    ASSERT_TRUE(Form_set_rtc::loaded());
-    EXPECT_EQ(boxes(*Form_set_rtc::loaded()), PcTimeBoxes) << "a fresh dialog takes the PC's clock again";
+    ASSERT_TRUE(ModelessDialogs::current<Form_set_rtc>());
+    EXPECT_EQ(boxes(*ModelessDialogs::current<Form_set_rtc>()), PcTimeBoxes)
+        << "a fresh dialog takes the PC's clock again";
 }
 
 TEST_F(ClockDialogTest, AnUnpluggedMeterEmptiesTheClockAndItComesBackOncePluggedIn) {

@@ -24,7 +24,7 @@ TEST_F(DailyTotalDialogTest, LoadingShowsTheLogAndTheContractTimeAndWritesNothin
         meter.setValue(key, value);
     ASSERT_TRUE(open());
     window->Command_24_hrs->click();
-    Form_24hrs* dialog = Form_24hrs::loaded();
+    Form_24hrs* dialog = ModelessDialogs::current<Form_24hrs>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Daily Total On/Off");
@@ -41,7 +41,7 @@ TEST_F(DailyTotalDialogTest, AFailedLoadShowsOffAndZeros) {
         meter.setFault(fault);
         window->Command_24_hrs->click();
         meter.setFault(MeterEmulator::Fault::None);
-        Form_24hrs* dialog = Form_24hrs::loaded();
+        Form_24hrs* dialog = ModelessDialogs::current<Form_24hrs>();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(shown(*dialog), (QStringList{"OFF", "00", "00", "00"}));
         EXPECT_TRUE(writes().empty());
@@ -167,12 +167,12 @@ TEST_F(DailyTotalDialogTest, ExitUnloadsTheDialogButNotUnderAWaitingHandler) {
     ASSERT_FALSE(dialog.isNull()) << "never deleted under its own handler";
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(sendings(), std::vector<std::string>{"S 133 1\r"});
-    EXPECT_EQ(Form_24hrs::loaded(), nullptr);
+    EXPECT_EQ(ModelessDialogs::current<Form_24hrs>(), nullptr);
     deleteClosed();
     EXPECT_TRUE(dialog.isNull());
 
     window->Command_24_hrs->click();
-    ASSERT_TRUE(Form_24hrs::loaded());
-    EXPECT_EQ(Form_24hrs::loaded()->Combo_24hrs_log->currentText(), "ON")
+    ASSERT_TRUE(ModelessDialogs::current<Form_24hrs>());
+    EXPECT_EQ(ModelessDialogs::current<Form_24hrs>()->Combo_24hrs_log->currentText(), "ON")
         << "a fresh dialog reads the meter again";
 }

@@ -9,7 +9,7 @@
 #include "configuration/form_set_rtc.h"
 #include "tests/configuration/config_dialog_fixture.h"
 
-// The dialogs as drawn against the emulated meter. With KD7M_PICTURES set to
+// The dialogs as drawn against the emulated meter. With KD7M_SCREENSHOT_DIR set to
 // a folder, each dialog's picture is written there (the pictures in docs/).
 namespace {
 
@@ -52,7 +52,7 @@ class DialogLayoutTest : public ConfigDialogTest {
     }
 
     static void savePicture(QWidget* dialog, const QString& name) {
-        const QString folder = qEnvironmentVariable("KD7M_PICTURES");
+        const QString folder = qEnvironmentVariable("KD7M_SCREENSHOT_DIR");
         if (folder.isEmpty()) return;
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(dialog->grab().save(QDir(folder).filePath(name)));

@@ -22,7 +22,7 @@ TEST_F(DisplayDialogTest, LoadingShowsTheMetersEntriesAndWritesNothing) {
         meter.setValue(key, value);
     ASSERT_TRUE(open());
     window->Command_display->click();
-    Form_display* dialog = Form_display::loaded();
+    Form_display* dialog = ModelessDialogs::current<Form_display>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Set Display ");
@@ -72,7 +72,7 @@ TEST_F(DisplayDialogTest, AMeterThatDoesNotAnswerAtLoadShowsTheFirstEntries) {
         meter.setFault(fault);
         window->Command_display->click();
         meter.setFault(MeterEmulator::Fault::None);
-        Form_display* dialog = Form_display::loaded();
+        Form_display* dialog = ModelessDialogs::current<Form_display>();
         ASSERT_TRUE(dialog);
         for (QComboBox* c : {dialog->Combo_dsp1l1, dialog->Combo_dsp1l2, dialog->Combo_dsp2l1,
                              dialog->Combo_dsp2l2, dialog->Combo_dsp_alt})
@@ -88,7 +88,7 @@ TEST_F(DisplayDialogTest, ASecondClickBringsTheSameDialogBackWithoutReading) {
     ASSERT_TRUE(dialog);
     dialog->Combo_dsp1l1->setCurrentIndex(2);
     window->Command_display->click();
-    EXPECT_EQ(Form_display::loaded(), dialog);
+    EXPECT_EQ(ModelessDialogs::current<Form_display>(), dialog);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(dialog->Combo_dsp1l1->currentIndex(), 2);
 }
@@ -101,12 +101,12 @@ TEST_F(DisplayDialogTest, ClosedDuringAWriteItHidesAndGoesOnceTheWriteHasEnded) 
     ASSERT_FALSE(dialog.isNull()) << "never deleted under its own handler";
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(sendings(), std::vector<std::string>{"S 54 3\r"});
-    EXPECT_EQ(Form_display::loaded(), nullptr);
+    EXPECT_EQ(ModelessDialogs::current<Form_display>(), nullptr);
     deleteClosed();
     EXPECT_TRUE(dialog.isNull());
 
     window->Command_display->click();
-    ASSERT_TRUE(Form_display::loaded());
+    ASSERT_TRUE(ModelessDialogs::current<Form_display>());
     EXPECT_EQ(sendings().size(), LoadReads.size() + 1) << "a fresh dialog reads the meter again";
 }
 
