@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "configuration/form_cal.h"
 #include "configuration/reply_values.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "main_window/access_codes.h"
+#include "platform/printer.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -305,6 +307,12 @@ void form_unit_select1::buildHiddenControls() {
 void form_unit_select1::connectHandlers() {
     connectSelectors();
     connectEditors();
+    connect(Command_kfactor_table, &QPushButton::clicked, this,
+            [this] { Form_cal::showWindow(parentWidget()); });
+    connect(Command_print, &QPushButton::clicked, this, [this] {
+        HandlerScope scope(*this);
+        Printer::printWindow(*this, QStringLiteral("Configuration window.pdf"));
+    });
     // Enter in an edit selector's field is typing, not a choice.
     for (QComboBox* c : findChildren<QComboBox*>())
         if (c->lineEdit()) c->lineEdit()->installEventFilter(this);
