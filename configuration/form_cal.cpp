@@ -1,9 +1,7 @@
 #include "configuration/form_cal.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QPointer>
 #include <QScreen>
 #include <utility>
 
@@ -33,62 +31,20 @@ constexpr int FlowColumnTwips = 2500;
 constexpr int CorrectionColumnTwips = 2000;
 constexpr int PrintPictureScale = 4;
 
-QPointer<Form_cal>& loaded() {
-    static QPointer<Form_cal> window;
-    return window;
-}
-
 QString threeDigits(int reg) { return QString::number(reg).rightJustified(3, u'0'); }
 
 int curveBase() { return baseRegister(Globals::flags().MeterSoftwareVersion); }
 
 }  // namespace
 
-// Counts the handlers on the stack; the last to return carries out an unload
-// that was asked for while they waited.
-class Form_cal::HandlerScope {
-  public:
-    explicit HandlerScope(Form_cal& form) : form_(form) { ++form_.handlersRunning_; }
-    ~HandlerScope() {
-        if (--form_.handlersRunning_ == 0 && form_.unloadRequested_) form_.deleteLater();
-    }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
+Form_cal* Form_cal::current() { return ModelessDialogs::current<Form_cal>(); }
 
-  private:
-    Form_cal& form_;
-};
-
-Form_cal* Form_cal::current() {
-    Form_cal* window = loaded();
-    return window && !window->isUnloaded() ? window : nullptr;
-}
-
-Form_cal* Form_cal::showWindow(QWidget* owner) {
-    QPointer<Form_cal> window = current();
-    if (!window) {
-        window = new Form_cal(owner);
-        loaded() = window;
-        window->show();
-        window->Form_Load();
-        if (!window || window->isUnloaded()) return nullptr;
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-Form_cal::Form_cal(QWidget* owner) : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
+Form_cal::Form_cal(QWidget* owner) : ModelessDialog(owner) {
     setWindowTitle(DesignCaption);
     Twips::fixSize(this, DialogWidth, DialogHeight);
     buildControls();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-Form_cal::~Form_cal() {
-    if (loaded() == this) loaded() = nullptr;
 }
 
 void Form_cal::buildControls() {
@@ -118,6 +74,8 @@ void Form_cal::buildControls() {
 
 void Form_cal::Form_Load() {
     HandlerScope scope(*this);
+    // Shown at once: the grid fills while the meter is read.
+    show();
     setWindowTitle(Globals::WindowCaption(DesignCaption));
     MSFlexGrid1->setColWidth(0, FlowColumnTwips);
     MSFlexGrid1->setColWidth(1, CorrectionColumnTwips);
@@ -130,11 +88,11 @@ void Form_cal::LoadKFactorTable() {
     const bool wasLoading = std::exchange(loading_, true);
     QString reply;
     KD7M::SendCommandAndPause(QStringLiteral("S 024 ") + AccessCodes::ServiceAccessCode() + u'\r', reply);
-    if (!unloadRequested_) readConversion();
+    if (!isUnloaded()) readConversion();
     const int base = curveBase();
     MSFlexGrid1->setTextMatrix(0, 0, flowHeader(conversion_.unitCode));
     Timer_wait::WaitMs(10);
-    for (int point = 1; point <= PointCount && !unloadRequested_; ++point) {
+    for (int point = 1; point <= PointCount && !isUnloaded(); ++point) {
         readPoint(base, point);
         // A click held while the meter was asked (Exit above all) gets its turn between points.
         Timer_wait::WaitMs(1);
@@ -153,10 +111,10 @@ void Form_cal::readConversion() {
 void Form_cal::readPoint(int base, int point) {
     const int reg = pointRegister(base, point, 0);
     const QString velocityReply = ReplyValues::ask(QStringLiteral("R ") + threeDigits(reg));
-    if (unloadRequested_) return;
+    if (isUnloaded()) return;
     MSFlexGrid1->setTextMatrix(point, 0, flowCell(point, velocityReply, conversion_));
     const QString correctionReply = ReplyValues::ask(QStringLiteral("R ") + threeDigits(reg + 1));
-    if (unloadRequested_) return;
+    if (isUnloaded()) return;
     bool nanValue = false;
     const QString cell = correctionCell(point, correctionReply, nanValue);
     if (nanValue) {
@@ -171,7 +129,7 @@ Velocity Form_cal::FlowToVelocity(double flow) const { return velocityOf(convers
 void Form_cal::MSFlexGrid1_Click() {
     // A click while the curve is being read or written is not taken: the
     // grid is about to show the meter's values anew.
-    if (loading_ || editing_ || unloadRequested_) return;
+    if (loading_ || editing_ || isUnloaded()) return;
     const int row = MSFlexGrid1->row();
     const int col = MSFlexGrid1->col();
     if (row < 1 || row > PointCount || col < 0 || col > 1) return;
@@ -209,7 +167,7 @@ void Form_cal::editCell(int row, int col) {
     }
     QString reply;
     if (!TypedRequests::write(QStringLiteral("S ") + threeDigits(reg) + u' ', value, reply)) return;
-    if (!unloadRequested_) LoadKFactorTable();
+    if (!isUnloaded()) LoadKFactorTable();
 }
 
 void Form_cal::Command_print_Click() {
@@ -227,15 +185,3 @@ void Form_cal::Command_print_Click() {
 }
 
 void Form_cal::Command_exit_Click() { unload(); }
-
-void Form_cal::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    unload();
-}
-
-void Form_cal::unload() {
-    if (loaded() == this) loaded() = nullptr;
-    unloadRequested_ = true;
-    hide();
-    if (handlersRunning_ == 0) deleteLater();
-}

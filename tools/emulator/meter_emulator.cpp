@@ -188,6 +188,14 @@ void MeterEmulator::setSilent(const std::string& key, bool silent) {
         silenced_.erase(key);
 }
 
+void MeterEmulator::setWriteIgnored(const std::string& key, bool ignored) {
+    std::lock_guard lock(mutex_);
+    if (ignored)
+        writeIgnored_.insert(key);
+    else
+        writeIgnored_.erase(key);
+}
+
 bool MeterEmulator::isSilenced(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return silenced_.count(key) > 0;
@@ -359,6 +367,7 @@ std::string MeterEmulator::answerFor(const std::string& body) {
     const std::string number = std::to_string(request.number);
     if (request.letter == 'S' && request.number == 57) verificationAction(request.value);
     if (request.letter == 'R' && request.number == 268) verificationCountRead();
+    if (request.letter == 'S' && writeIgnored_.count("R " + number)) return request.value;
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
         if (request.number == LoginRegister) applyLogin(request.value);

@@ -70,6 +70,9 @@ class MeterEmulator {
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests for this key ("R 29") get no answer while silenced.
     void setSilent(const std::string& key, bool silent = true);
+    // Writes to this register ("R 104") are answered but change nothing, as
+    // a meter that keeps its own value does.
+    void setWriteIgnored(const std::string& key, bool ignored = true);
 
     void setValue(const std::string& key, const std::string& value);  // key "R 22", "W 3", "T"
     std::string value(const std::string& key) const;
@@ -103,6 +106,7 @@ class MeterEmulator {
     std::string heldUntilNext_;  // sent when the next request comes in
     std::string heldReply_;      // sent in front of the next answer, in one write
     std::set<std::string> silenced_;
+    std::set<std::string> writeIgnored_;
     int master_ = -1;
     int slave_ = -1;
     int wakeRead_ = -1;

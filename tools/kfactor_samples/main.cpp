@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     KD7M::SendCommand(QStringLiteral("R 23\r"), reply);
     Globals::flags().MeterSoftwareVersion = reply.mid(4);
 
-    Form_cal* dialog = Form_cal::showWindow(&window);
-    if (!dialog) return 1;
+    auto* dialog = new Form_cal(&window);
+    dialog->Form_Load();
     if (!dialog->grab().save(folder.filePath("kfactor-dialog.png"))) return 1;
 
     KeepAsPdf answers(folder.filePath("kfactor-printout.pdf"));
