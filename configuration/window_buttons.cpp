@@ -25,7 +25,13 @@ void form_unit_select1::connectButtons() {
         {Command_exit, &form_unit_select1::Command_exit_Click},
         {Command_print, &form_unit_select1::Command_print_Click},
     };
-    for (const auto& [button, handler] : buttons) connect(button, &QPushButton::clicked, this, handler);
+    // A dialog's load waits for the meter inside its button's handler: the
+    // window must not unload under any of them.
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+            HandlerScope scope(*this);
+            (this->*handler)();
+        });
 }
 
 void form_unit_select1::sendAction(int code) {
