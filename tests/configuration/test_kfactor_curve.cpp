@@ -113,6 +113,9 @@ TEST(KFactorCurve, CellsShowTheRepliesAsTheMeterGaveThem) {
         EXPECT_TRUE(nan) << reply;
     }
     EXPECT_EQ(nanMessage(4), " value is set to NaN for point: 4");
+    EXPECT_EQ(flowHeader(10), "  Flow [NLPH]");
+    EXPECT_EQ(flowHeader(13), "  Flow [----]");
+    EXPECT_EQ(flowHeader(31), "  Flow [unit code 31]");
 }
 
 TEST(KFactorCurve, ValuesReachTheMeterWithAPoint) {
