@@ -119,6 +119,8 @@ class form_unit_select1 : public QWidget {
     void Command_rs485_Click();
     void Command_set_rtc_Click();
     void Command_exit_Click();
+    // Prints the window's image.
+    void Command_print_Click();
 
     // Controls, named as the window's design names them.
     QGroupBox* frmUnitSelect = nullptr;

@@ -2,6 +2,7 @@
 // dialogs, Exit, and the flashing wait label.
 
 #include "configuration/form_24hrs.h"
+#include "configuration/form_cal.h"
 #include "configuration/form_display.h"
 #include "configuration/form_rs485.h"
 #include "configuration/form_set_rtc.h"
@@ -9,6 +10,7 @@
 #include "configuration/modeless_dialog.h"
 #include "link/kd7m.h"
 #include "link/shared_registers.h"
+#include "platform/printer.h"
 #include "platform/prompts.h"
 
 void form_unit_select1::connectButtons() {
@@ -24,8 +26,15 @@ void form_unit_select1::connectButtons() {
         {Command_rs485, &form_unit_select1::Command_rs485_Click},
         {Command_set_rtc, &form_unit_select1::Command_set_rtc_Click},
         {Command_exit, &form_unit_select1::Command_exit_Click},
+        {Command_print, &form_unit_select1::Command_print_Click},
     };
-    for (const auto& [button, handler] : buttons) connect(button, &QPushButton::clicked, this, handler);
+    // A dialog's load waits for the meter inside its button's handler: the
+    // window must not unload under any of them.
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+            HandlerScope scope(*this);
+            (this->*handler)();
+        });
 }
 
 void form_unit_select1::sendAction(int code) {
@@ -59,15 +68,18 @@ void form_unit_select1::Command_24_hrs_Click() { ModelessDialogs::show<Form_24hr
 
 void form_unit_select1::Command_display_Click() { ModelessDialogs::show<Form_display>(this); }
 
-void form_unit_select1::Command_kfactor_table_Click() {
-    // The K-factor curve dialog.
-}
+void form_unit_select1::Command_kfactor_table_Click() { ModelessDialogs::show<Form_cal>(this); }
 
 void form_unit_select1::Command_rs485_Click() { ModelessDialogs::show<Form_rs485>(this); }
 
 void form_unit_select1::Command_set_rtc_Click() { ModelessDialogs::show<Form_set_rtc>(this); }
 
 void form_unit_select1::Command_exit_Click() { requestShutdown(); }
+
+void form_unit_select1::Command_print_Click() {
+    HandlerScope scope(*this);
+    Printer::printWindow(*this, QStringLiteral("Configuration window.pdf"));
+}
 
 void form_unit_select1::EnableWaitFlashMessage(qint32 onMs, qint32 offMs) {
     lbl_wait_msg->setVisible(true);

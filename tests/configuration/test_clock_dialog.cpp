@@ -256,7 +256,9 @@ TEST_F(ClockDialogTest, AnUnpluggedMeterEmptiesTheClockAndItComesBackOncePlugged
     ASSERT_FALSE(shown.isEmpty());
 
     meter.unplug();
-    dialog->Timer_time_update_Timer();
+    // The program notices the meter gone when a write fails, which may take more than one tick.
+    for (int tick = 0; tick < 10 && form->MSComm1.portOpen(); ++tick) dialog->Timer_time_update_Timer();
+    ASSERT_FALSE(form->MSComm1.portOpen());
     EXPECT_EQ(dialog->Text_rtc_time->text(), "");
     std::string error;
     ASSERT_TRUE(meter.start(&error)) << error;

@@ -306,3 +306,28 @@ TEST_F(ConfigFileTest, TheCloseBoxDuringARecallUnloadsTheWindowOnceTheRecallEnds
     EXPECT_EQ(foldedWrites(), (std::vector<std::string>{"S 22 15\r", "S 25 300.0\r"}));
     EXPECT_TRUE(waitUntilUnloaded());
 }
+
+TEST_F(ConfigFileTest, AMeterUnpluggedDuringARecallIsReportedAndTheRecallCanBeStopped) {
+    QTemporaryDir linkFolder;
+    const std::string link = linkFolder.filePath("meter").toStdString();
+    ASSERT_TRUE(meter.setLinkPath(link));
+    settings.mapPort(1, QString::fromStdString(link));
+    ASSERT_TRUE(open());
+    const QString source = path("config.txt");
+    write(source, fileBytes({KnownLines.begin(), KnownLines.begin() + 5}));
+    QTimer unplugAtTheFirstWrite;
+    unplugAtTheFirstWrite.setInterval(1);
+    QObject::connect(&unplugAtTheFirstWrite, &QTimer::timeout, [&] {
+        if (meter.requests().empty()) return;
+        unplugAtTheFirstWrite.stop();
+        meter.unplug();
+    });
+    unplugAtTheFirstWrite.start();
+    ScriptedPrompts prompts;
+    prompts.answerFile(source).answerMessage("Recall").answerMessage("Error in setting data into KD7M.",
+                                                                     Prompts::Answer::Cancel);
+    window->Command_recall_cfg->click();
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_TRUE(window->lbl_wait_msg->isHidden());
+    EXPECT_TRUE(window->Timer_page_update.isActive());
+}

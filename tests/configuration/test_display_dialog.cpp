@@ -114,7 +114,9 @@ TEST_F(DisplayDialogTest, AnUnpluggedMeterFailsTheWriteAndTheNextOneReachesTheMe
     Form_display* dialog = openDisplay();
     ASSERT_TRUE(dialog);
     meter.unplug();
-    choose(dialog->Combo_dsp1l1, 1);
+    // The program notices the meter gone when a write fails, which may take more than one choice.
+    for (int i = 0; i < 10 && form->MSComm1.portOpen(); ++i) choose(dialog->Combo_dsp1l1, 1);
+    ASSERT_FALSE(form->MSComm1.portOpen());
     EXPECT_TRUE(dialog->Combo_dsp1l1->isEnabled());
     EXPECT_EQ(dialog->Combo_dsp1l1->currentIndex(), 1) << "the selector keeps the user's choice";
     std::string error;

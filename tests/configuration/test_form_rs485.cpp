@@ -240,3 +240,25 @@ TEST_F(SerialBusTest, Screenshot) {
     ASSERT_TRUE(openDialog());
     EXPECT_TRUE(dialog->grab().save(QDir(folder).filePath("serial-bus-dialog.png")));
 }
+
+// The configuration window closed while its button's dialog still loads stays
+// until the button's handler has returned.
+TEST_F(SerialBusTest, TheWindowClosedWhileItsDialogLoadsWaitsForTheButton) {
+    ASSERT_TRUE(open());
+    // A slow meter keeps the load going past the window's 100 ms close timer.
+    meter.setReplyDelay(std::chrono::milliseconds(40));
+    QPointer<form_unit_select1> watched = window;
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (requestsStartingWith("R 278") == 0 || !watched) return;
+        closer.stop();
+        watched->close();
+    });
+    closer.start();
+    watched->Command_rs485->click();
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_FALSE(watched->isUnloaded()) << "not under the button's handler";
+    EXPECT_TRUE(ModelessDialogs::current<Form_rs485>());
+    EXPECT_TRUE(waitUntilUnloaded());
+}
