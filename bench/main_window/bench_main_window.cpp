@@ -65,17 +65,78 @@ struct Session {
         xdotool("windowactivate --sync " + window);
         return xdotool("key --window " + window + " " + key);
     }
+
+    // Clicks at a point of the window, then types the text into what the
+    // click focused, through the keyboard itself, and presses Return.
+    bool clickAndType(const std::string& window, int x, int y, const std::string& text) const {
+        if (!xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                     " click 1"))
+            return false;
+        std::this_thread::sleep_for(300ms);
+        return xdotool("type --delay 120 " + text) && xdotool("key Return");
+    }
+
+    // Clicks at a point of the window counted from its top right corner, where
+    // the main window keeps its buttons.
+    bool clickFromTopRight(const std::string& window, int fromRight, int fromTop) const {
+        std::string geometry;
+        if (!xdotool("getwindowgeometry --shell " + window, &geometry)) return false;
+        const auto at = geometry.find("WIDTH=");
+        if (at == std::string::npos) return false;
+        const int width = std::atoi(geometry.c_str() + at + 6);
+        xdotool("windowactivate --sync " + window);
+        return xdotool("mousemove --window " + window + " " + std::to_string(width - fromRight) + " " +
+                       std::to_string(fromTop) + " click 1");
+    }
 };
+
+// The main window's buttons, from its top right corner: the first two of
+// the button column.
+constexpr int ButtonFromRight = 100;
+constexpr int ChartsButtonFromTop = 21;
+constexpr int ConfigureButtonFromTop = 49;
+
+const std::string MainWindowTitle = "^Meradyn Q31x/Q32x [0-9.]+$";
+
+bool failed(const char* step) {
+    std::fprintf(stderr, "%s\n", step);
+    return false;
+}
+
+bool openConfiguration(Session& s) {
+    s.meter->setValue("R 17", "2");  // the meter grants the code typed below
+    const std::string main = s.waitForWindow(MainWindowTitle, 10s);
+    if (main.empty()) return failed("no main window");
+    if (!s.clickFromTopRight(main, ButtonFromRight, ConfigureButtonFromTop)) return failed("no click");
+    if (s.waitForWindow("^Meradyn Password Entry$", 10s).empty()) return failed("no password box");
+    // The box's first window can be replaced as it settles: look again.
+    std::this_thread::sleep_for(1s);
+    const std::string password = s.waitForWindow("^Meradyn Password Entry$", 10s);
+    return !s.waitForWindow("Configure$", 20s).empty() || failed("no configuration window");
+}
+
+bool openBothCharts(Session& s) {
+    const std::string main = s.waitForWindow(MainWindowTitle, 10s);
+    if (main.empty()) return failed("no main window");
+    if (!s.clickFromTopRight(main, ButtonFromRight, ChartsButtonFromTop)) return failed("no click");
+    return (!s.waitForWindow("Chart 1$", 20s).empty() && !s.waitForWindow("Chart 2$", 20s).empty()) ||
+           failed("no chart windows");
+}
 
 struct Scenario {
     const char* name;
     const char* what;
+    // Lines of the program's settings file, written before it starts.
+    const char* settings;
     // Runs after the main window polls; false when the set-up failed.
     std::function<bool(Session&)> prepare;
 };
 
 const Scenario scenarios[] = {
-    {"polling", "the main window polling the meter, no other window open", [](Session&) { return true; }},
+    {"polling", "the main window polling the meter, no other window open", "", [](Session&) { return true; }},
+    {"configuration", "the configuration window open over the polling main window", "", openConfiguration},
+    {"charts", "both chart windows open, every chart at its fastest period (0.5 s)",
+     "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts},
 };
 
 pid_t launch(const std::vector<std::string>& command, const std::string& home) {
@@ -167,7 +228,8 @@ int main(int argc, char** argv) {
     char settingsTemplate[] = "/tmp/kd7m-bench-XXXXXX";
     const std::string settings = mkdtemp(settingsTemplate);
     std::ofstream(settings + "/KD7M.ini")
-        << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n";
+        << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n"
+        << scenario->settings;
 
     Session session;
     session.meter = &meter;
