@@ -74,8 +74,6 @@ class ExchangeScope {
     EventWait::InputHold hold_;
 };
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
 unsigned checksumOf(QStringView text) {
     unsigned x = 0;
     for (QChar c : text) {
@@ -85,8 +83,19 @@ unsigned checksumOf(QStringView text) {
     return x;
 }
 
+QChar highDigit(unsigned sum) { return QLatin1Char("0123456789ABCDEF"[(sum / 16) & 0xf]); }
+QChar lowDigit(unsigned sum) { return QLatin1Char("0123456789ABCDEF"[sum % 16]); }
+
 QByteArray bytesOf(const QString& text) { return text.toLatin1(); }
-QString textOf(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+// reply = the received text before its first carriage return, written into
+// the caller's own buffer where it has one (no allocation per exchange).
+void setTextBeforeCR(QString& reply, const QString& received) {
+    const QString source = received;  // the caller may pass the received text itself
+    const qsizetype cr = source.indexOf(u'\r');
+    reply.resize(0);
+    reply.append(QStringView(source).left(cr < 0 ? source.size() : cr));
+}
 
 void showCommError(const QString& text) {
     QLineEdit* box = boundControls().commErrorText;
@@ -135,7 +144,7 @@ bool LinkClosed() { return linkClosed; }
 
 QString ComputeChecksum(const QString& text) {
     const unsigned x = checksumOf(text);
-    const QChar digits[] = {QLatin1Char(HexDigits[(x / 16) & 0xf]), QLatin1Char(HexDigits[x % 16])};
+    const QChar digits[] = {highDigit(x), lowDigit(x)};
     return QString(digits, 2);
 }
 
@@ -143,8 +152,7 @@ bool IsReplyChecksumValid(const QString& reply) {
     const qsizetype n = reply.size();
     if (n < 5) return false;
     const unsigned x = checksumOf(reply);
-    return reply[n - 2] == QLatin1Char(HexDigits[(x / 16) & 0xf]) &&
-           reply[n - 1] == QLatin1Char(HexDigits[x % 16]);
+    return reply[n - 2] == highDigit(x) && reply[n - 1] == lowDigit(x);
 }
 
 void TransmitCommand(const QString& command) {
@@ -177,7 +185,10 @@ void TransmitCommand(const QString& command) {
         port->output(bytesOf(command));
         return;
     }
-    const QString framed = command + ComputeChecksum(command);
+    const unsigned sum = checksumOf(command);
+    QString framed;
+    framed.reserve(command.size() + 2);
+    framed.append(command).append(highDigit(sum)).append(lowDigit(sum));
     port->output(bytesOf(framed));
     Timer_wait::AddCommTrace(Timer_wait::TraceRequest, framed);
 }
@@ -200,8 +211,7 @@ bool WaitForReply(QString& reply) {
     if (!received) input.lastFailedWait = std::chrono::steady_clock::now();
     if (received) {
         Timer_wait::AddCommTrace(Timer_wait::TraceResponse, link.LastReply);
-        reply = link.LastReply;
-        Timer_wait::TrimAtCR(reply);
+        setTextBeforeCR(reply, link.LastReply);
     } else {
         Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, link.LastReply);
         ++link.CommErrorCount;
@@ -239,7 +249,7 @@ void CollectReply(SerialPort& port) {
     if (port.inBufferCount() <= 0) return;
     LinkState& link = linkState();
     if (!input.replyExpected) input.strayInput = true;
-    link.RxBuffer += textOf(port.input());
+    link.RxBuffer += QString::fromLatin1(port.input());
     if (!FrameChecks::IsReplyComplete(link.RxBuffer, link.ChecksumDisabled)) return;
     link.LastReply = link.RxBuffer;
     link.ReplyComplete = true;
