@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "configuration/config_file.h"
 #include "configuration/reply_values.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
@@ -101,6 +102,7 @@ form_unit_select1::form_unit_select1(QWidget* parent) : QWidget(parent, Qt::Wind
     connectHandlers();
     Timer_page_update.setInterval(PageUpdateMs);
     timer_msg_flash.setInterval(1000);
+    connect(&timer_msg_flash, &QTimer::timeout, this, &form_unit_select1::timer_msg_flash_Timer);
     connect(&Timer_page_update, &QTimer::timeout, this, &form_unit_select1::Timer_page_update_Timer);
     connect(&tmrShutDown, &QTimer::timeout, this, &form_unit_select1::tmrShutDown_Timer);
 }
@@ -274,7 +276,14 @@ void form_unit_select1::buildButtons() {
     Command_set_rtc = button("Set RTC (Real Time Clock)", this, 9360, 4680, 3000, 375);
 
     lbl_wait_msg = label(" PLEASE WAIT", this, 120, 9000, 1800);
+    lbl_wait_msg->setAutoFillBackground(true);
+    QPalette darkRed = lbl_wait_msg->palette();
+    darkRed.setColor(QPalette::Window, QColor(128, 0, 0));
+    darkRed.setColor(QPalette::WindowText, Qt::white);
+    lbl_wait_msg->setPalette(darkRed);
     lblParmProgress = label("Downloading parm 1 ....", this, 2040, 9000, 2400);
+    // It shows lines of a file: never as rich text.
+    lblParmProgress->setTextFormat(Qt::PlainText);
     lblParmProgress->setVisible(false);
     Command_Set_Database_CRC = button("Reset CRC", this, 4560, 9000, 1560, 495);
     Command_reset_total = button("Reset Total", this, 6240, 9000, 1560, 495);
@@ -305,6 +314,7 @@ void form_unit_select1::buildHiddenControls() {
 void form_unit_select1::connectHandlers() {
     connectSelectors();
     connectEditors();
+    connectButtons();
     // Enter in an edit selector's field is typing, not a choice.
     for (QComboBox* c : findChildren<QComboBox*>())
         if (c->lineEdit()) c->lineEdit()->installEventFilter(this);
@@ -375,6 +385,7 @@ void form_unit_select1::firstActivation() {
     updateProcessVariables();
     updateAlarms();
     UpdateCfgScreen();
+    ConfigRegisterList = QString::fromLatin1(ConfigFile::RegisterList);
     // Shown, not chosen: the pulse boxes keep their enabled state until a choice.
     cmbFrequencyOutput->setCurrentIndex(2);
     unsetCursor();

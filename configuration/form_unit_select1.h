@@ -102,6 +102,26 @@ class form_unit_select1 : public QWidget {
     // One row of the setting editors' table.
     struct EditorRow;
 
+    // The configuration file and the wait label that its recall flashes.
+    void Command_save_cfg_Click();
+    void Command_recall_cfg_Click();
+    void EnableWaitFlashMessage(qint32 onMs, qint32 offMs);
+    void DisableWaitFlashMessage();
+    void timer_msg_flash_Timer();
+
+    // The action buttons, the dialog buttons and Exit.
+    void Command_reset_total_Click();
+    void Command_Set_Database_CRC_Click();
+    void Command_clear_24hrs_total_Click();
+    void Command_24_hrs_Click();
+    void Command_display_Click();
+    void Command_kfactor_table_Click();
+    void Command_rs485_Click();
+    void Command_set_rtc_Click();
+    void Command_exit_Click();
+    // Prints the window's image.
+    void Command_print_Click();
+
     // Controls, named as the window's design names them.
     QGroupBox* frmUnitSelect = nullptr;
     QComboBox* Combo_flo_unit = nullptr;
@@ -239,6 +259,7 @@ class form_unit_select1 : public QWidget {
     void connectHandlers();
     void connectSelectors();
     void connectEditors();
+    void connectButtons();
     void fillUnitSelectors();
     void firstActivation();
     void unload();
@@ -262,6 +283,11 @@ class form_unit_select1 : public QWidget {
     double gasBoxNumber(int index) const;
     void moveFocusQuietly(QWidget* target);
 
+    // Configuration file helpers.
+    bool saveRegisters(const QString& path);
+    bool recallLine(const QString& line);
+    void sendAction(int code);
+
     // Setting editor helpers.
     void runEditor(const EditorRow& row);
     void runChannel2Editor(ClickBox* box, const QString& prompt, int reg);
@@ -274,6 +300,7 @@ class form_unit_select1 : public QWidget {
     int channel1Kind_ = 0;
     int channel2Kind_ = 0;
 
+    bool fileWorkRunning_ = false;  // a save or a recall
     bool quietFocusMove_ = false;
     bool firstActivationRunning_ = false;
     bool shownOnce_ = false;

@@ -16,6 +16,8 @@ constexpr double TimeStampWidth = 18;
 constexpr double ValueWidth = 11;
 constexpr int LastValueWidthColumn = 6;  // columns B to F
 
+int firstDataRowForTesting = 0;
+
 void centred(Range cell) { (void)cell.setHorizontalAlignment(HorizontalAlignment::Center); }
 
 }  // namespace
@@ -30,6 +32,7 @@ Result<std::shared_ptr<LogWorkbook>> LogWorkbook::create(const QStringList& name
     log->sheet_ = log->book_->activeSheet();
     if (!log->sheet_) return Status::failure(QStringLiteral("The new workbook has no sheet."));
     log->writeHeader(FirstHeaderRow, names);
+    if (firstDataRowForTesting > 0) log->nextRow_ = firstDataRowForTesting;
     (void)log->sheet_->cells(1, 1).setColumnWidth(TimeStampWidth);
     for (int column = 2; column <= LastValueWidthColumn; ++column)
         (void)log->sheet_->cells(1, column).setColumnWidth(ValueWidth);
@@ -37,6 +40,8 @@ Result<std::shared_ptr<LogWorkbook>> LogWorkbook::create(const QStringList& name
 }
 
 LogWorkbook::~LogWorkbook() { quit(); }
+
+void LogWorkbook::setFirstDataRowForTesting(int row) { firstDataRowForTesting = row; }
 
 bool LogWorkbook::hasRoomForRow() const { return nextRow_ <= kMaxRows; }
 

@@ -20,6 +20,9 @@ class LogWorkbook {
     // and the column widths set.
     static Spreadsheet::Result<std::shared_ptr<LogWorkbook>> create(const QStringList& names);
     ~LogWorkbook();
+    // For tests: workbooks created from now on write their first data row at
+    // `row` (0 goes back to the usual row), so the sheet's end can be reached.
+    static void setFirstDataRowForTesting(int row);
 
     // The sheet row of the next data row.
     int nextRow() const { return nextRow_; }

@@ -31,6 +31,7 @@
 #include "main_window/strip_chart.h"
 #include "platform/chart_control.h"
 #include "platform/event_wait.h"
+#include "platform/framed.h"
 #include "platform/program_exit.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
@@ -47,14 +48,6 @@ QLineEdit* readoutBox(const QString& text, QWidget* parent) {
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(150);
     return box;
-}
-
-QGroupBox* framed(const QString& caption, QWidget* inside, QWidget* parent) {
-    auto* frame = new QGroupBox(caption, parent);
-    auto* layout = new QVBoxLayout(frame);
-    inside->setParent(frame);
-    layout->addWidget(inside);
-    return frame;
 }
 
 // A read without reply, or with a value an int cannot hold, counts as 0.

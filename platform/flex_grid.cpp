@@ -1,6 +1,7 @@
 #include "platform/flex_grid.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <algorithm>
 
 #include "platform/twips.h"
@@ -76,6 +77,35 @@ void FlexGrid::clearCells() {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
             if (QTableWidgetItem* cell = item(r, c)) cell->setText({});
+}
+
+QImage FlexGrid::picture(qreal scale) const {
+    int width = 1;
+    int height = 1;
+    for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+    for (int r = 0; r < rowCount(); ++r) height += rowHeight(r);
+    QImage image(QSize(width, height) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(palette().base().color());
+    QPainter painter(&image);
+    painter.setFont(font());
+    constexpr int Padding = 3;
+    int top = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        int left = 0;
+        for (int c = 0; c < columnCount(); ++c) {
+            const QRect cell(left, top, columnWidth(c), rowHeight(r));
+            if (r < fixedRows_ || c < fixedCols_) painter.fillRect(cell, palette().button());
+            painter.setPen(palette().mid().color());
+            painter.drawRect(cell);
+            painter.setPen(palette().text().color());
+            painter.drawText(cell.adjusted(Padding, 0, -Padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             textMatrix(r, c));
+            left += columnWidth(c);
+        }
+        top += rowHeight(r);
+    }
+    return image;
 }
 
 QTableWidgetItem* FlexGrid::itemAtCell(int row, int col) {

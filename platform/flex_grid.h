@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QTableWidget>
 
 // A grid of text cells addressed by row and column from 0, whose first
@@ -41,6 +42,10 @@ class FlexGrid : public QTableWidget {
 
     // Empties every cell; rows, columns and widths stay.
     void clearCells();
+
+    // The whole grid drawn as a picture, every row and column whether scrolled
+    // into view or not, at `scale` image pixels to a screen pixel (for print).
+    QImage picture(qreal scale = 1) const;
 
   signals:
     // A cell was clicked; it is the current cell now.

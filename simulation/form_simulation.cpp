@@ -123,7 +123,7 @@ void Form_simulation::Form_Load() {
     readInto(txtCSV, withCr("R 058"));
     readInto(txtTemperature, withCr("R 046"));
     KD7M::SendCommand(withCr("R 100"), reply);
-    const auto flags = static_cast<long long>(NumberText::wholeValue(QStringView(reply).mid(5)));
+    const long long flags = NumberText::wholeValueAs<long long>(QStringView(reply).mid(5)).value_or(0);
     Command_start->setText(flags & RunningBit ? HaltText : StartText);
     main_.tmrCharts.start();
 }

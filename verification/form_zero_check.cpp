@@ -17,6 +17,7 @@
 #include "link/shared_registers.h"
 #include "link/timer_wait.h"
 #include "main_window/form_main.h"
+#include "platform/framed.h"
 #include "platform/prompts.h"
 #include "verification/form_korvo_log.h"
 #include "verification/reply_values.h"
@@ -31,14 +32,6 @@ const QString PerformCaption = QStringLiteral("Perform Verimo");
 const QString LogWriteFailed = QStringLiteral("The Verimo log file could not be written: ");
 const QString RunDidNotEnd =
     QStringLiteral("Verimo did not end: the meter stopped reporting its progress. No result was recorded.");
-
-QGroupBox* framed(const QString& caption, QWidget* inside, QWidget* parent) {
-    auto* frame = new QGroupBox(caption, parent);
-    auto* layout = new QVBoxLayout(frame);
-    inside->setParent(frame);
-    layout->addWidget(inside);
-    return frame;
-}
 
 QLineEdit* textBox(QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft) {
     auto* box = new QLineEdit(QStringLiteral(" "), parent);

@@ -62,12 +62,17 @@ WorkbookPtr makeWorkbook(Application& app, int rows) {
     return book;
 }
 
-// The same cells written straight through libxlsxwriter.
+// The same cells written straight through libxlsxwriter, in the constant-memory
+// mode that the layer uses for a workbook without merged ranges.
 double saveDirectly(const QString& path, int rows) {
     const double start = serialFromDateTime(kStart);
     QElapsedTimer timer;
     timer.start();
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = folder.data();
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
     lxw_format* stamp = workbook_add_format(workbook);
     format_set_num_format(stamp, "m/d/yy h:mm:ss");

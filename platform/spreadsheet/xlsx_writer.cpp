@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,14 +133,7 @@ lxw_error writeCell(lxw_worksheet* sheet, int row, int column, const Cell& cell,
     return LXW_NO_ERROR;
 }
 
-lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetData& data) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.toUtf8().constData());
-    if (!sheet) return LXW_ERROR_SHEETNAME_ALREADY_USED;
-    for (const auto& [column, width] : data.columnWidths)
-        if (lxw_error e = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr))
-            return e;
-    for (const auto& [row, height] : data.rowHeights)
-        if (lxw_error e = worksheet_set_row(sheet, lxw_row_t(row), height, nullptr)) return e;
+lxw_error writeMerges(lxw_worksheet* sheet, FormatCache& formats, const SheetData& data) {
     for (const CellRect& merge : data.merges) {
         const Cell* first = data.cells.find(merge.firstRow, merge.firstColumn);
         if (lxw_error e = worksheet_merge_range(
@@ -147,13 +141,37 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
                 lxw_col_t(merge.lastColumn), "", formats.get(first ? first->style : 0)))
             return e;
     }
-    const int rows = data.cells.rowCount();
+    return LXW_NO_ERROR;
+}
+
+// Rows strictly in order, each row's height before its cells: in constant-memory
+// mode the writer drops whatever comes for a row it has already passed.
+lxw_error writeRows(lxw_worksheet* sheet, FormatCache& formats, const SheetData& data) {
+    const int lastHeightRow = data.rowHeights.empty() ? -1 : data.rowHeights.rbegin()->first;
+    const int rows = std::max(data.cells.rowCount(), lastHeightRow + 1);
+    auto height = data.rowHeights.begin();
     for (int row = 0; row < rows; ++row) {
+        if (height != data.rowHeights.end() && height->first == row) {
+            if (lxw_error e = worksheet_set_row(sheet, lxw_row_t(row), height->second, nullptr)) return e;
+            ++height;
+        }
+        if (row >= data.cells.rowCount()) continue;
         for (const auto& [column, cell] : data.cells.row(row)) {
             if (cell.isBlank()) continue;
             if (lxw_error e = writeCell(sheet, row, column, cell, formats.get(cell.style))) return e;
         }
     }
+    return LXW_NO_ERROR;
+}
+
+lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetData& data) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.toUtf8().constData());
+    if (!sheet) return LXW_ERROR_SHEETNAME_ALREADY_USED;
+    for (const auto& [column, width] : data.columnWidths)
+        if (lxw_error e = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr))
+            return e;
+    if (lxw_error e = writeMerges(sheet, formats, data)) return e;
+    if (lxw_error e = writeRows(sheet, formats, data)) return e;
     applyPageSetup(sheet, data.pageSetup);
     if (data.isProtected) {
         const QByteArray password =
@@ -161,6 +179,15 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
         worksheet_protect(sheet, password.isEmpty() ? nullptr : password.constData(), nullptr);
     }
     return LXW_NO_ERROR;
+}
+
+// Constant-memory mode keeps one row in memory instead of every cell of the
+// workbook (a day's log is a million cells), and writes its strings inline.
+// Merged ranges need the whole sheet in memory, so workbooks with them are
+// written the usual way.
+bool canWriteInConstantMemory(const WorkbookSnapshot& snapshot) {
+    return std::all_of(snapshot.sheets.begin(), snapshot.sheets.end(),
+                       [](const SheetData& sheet) { return sheet.merges.empty(); });
 }
 
 bool isWritableFile(const QString& path) {
@@ -186,7 +213,12 @@ void syncFolder(const QString& folder) {
 }
 
 Status writeTemporary(const WorkbookSnapshot& snapshot, const QString& temporaryPath) {
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(temporaryPath).constData());
+    // The writer's own scratch files go beside the target, not into a /tmp that may be memory.
+    QByteArray folder = QFile::encodeName(QFileInfo(temporaryPath).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = canWriteInConstantMemory(snapshot) ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = folder.data();
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(temporaryPath).constData(), &options);
     if (!workbook) return Status::failure(QStringLiteral("the file could not be created"));
     FormatCache formats(workbook, snapshot.styles);
     for (const SheetData& sheet : snapshot.sheets) {

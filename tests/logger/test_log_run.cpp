@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "link/register_reads.h"
+#include "logger/log_workbook.h"
 #include "platform/program_exit.h"
+#include "platform/spreadsheet/cell_reference.h"
 #include "platform/spreadsheet/xlsx_reader.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 #include "tests/logger/logger_fixture.h"
@@ -268,4 +270,26 @@ TEST_F(LoggerTest, ADayAtOneSecondKeepsEveryRow) {
         ASSERT_EQ(numberAt(sheet, row, 3), 125.43) << row;
     }
     EXPECT_EQ(LogRecorder::state().LoggedLineCount, 8);
+}
+
+TEST_F(LoggerTest, ARunThatFillsTheSheetSaysSoAndStopsWithItsLastRowSaved) {
+    constexpr int LastRow = Spreadsheet::kMaxRows;
+    struct FirstDataRow {
+        FirstDataRow() { LogWorkbook::setFirstDataRowForTesting(LastRow - 2); }
+        ~FirstDataRow() { LogWorkbook::setFirstDataRowForTesting(0); }
+    } nearTheEnd;
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    clickStartStop();  // row LastRow - 2
+    second(2);         // the last two rows
+    prompts.answerMessage("The worksheet is full: logging stops after row 1048576.");
+    second();
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_FALSE(LogRecorder::state().LoggingOn);
+    EXPECT_EQ(logger->lblStatus->text(), "Logging: Off");
+
+    const Spreadsheet::SheetData sheet = readSheet(path);
+    EXPECT_EQ(sheet.cells.rowCount(), LastRow);
+    for (int row = LastRow - 2; row <= LastRow; ++row)
+        EXPECT_EQ(numberAt(sheet, row, 2), row - (LastRow - 2)) << row;
 }

@@ -10,6 +10,8 @@
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worksheet.h"
+#include "platform/spreadsheet/xlsx_reader.h"
+#include "platform/spreadsheet/xlsx_writer.h"
 #include "spreadsheet_test_support.h"
 
 using namespace Spreadsheet;
@@ -133,6 +135,48 @@ TEST(RoundTrip, ASheetProtectedInAFileKeepsItsPasswordThroughASave) {
             ASSERT_TRUE((*book)->saveAs(second).ok());
         }
         EXPECT_TRUE(sheet->unprotect(QStringLiteral("s3cret")).ok()) << path.toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet with row heights before, between and after its cells, and text
+// cells; written with and without a merged range (which decides how the
+// writer holds the sheet), everything comes back.
+TEST(RoundTrip, RowHeightsAndCellsSurviveWithAndWithoutMergedRanges) {
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "with a merged range" : "without merged ranges");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("heights.xlsx"));
+        WorkbookSnapshot snapshot;
+        snapshot.styles.resize(1);
+        SheetData& sheet = snapshot.sheets.emplace_back();
+        sheet.name = QStringLiteral("Sheet1");
+        sheet.rowHeights = {{0, 30.0}, {5, 21.0}, {40, 18.0}};
+        for (int row = 2; row < 12; ++row) {
+            Cell& number = sheet.cells.at(row, 0);
+            number.kind = ValueKind::Number;
+            number.number = row * 1.5;
+            Cell& text = sheet.cells.at(row, 3);
+            text.kind = ValueKind::Text;
+            text.text = QStringLiteral("row %1").arg(row);
+        }
+        if (merged) sheet.merges.push_back(CellRect{1, 1, 1, 2});
+        ASSERT_TRUE(XlsxWriter::write(snapshot, path).ok());
+
+        const Result<WorkbookSnapshot> read = XlsxReader::read(path);
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        const SheetData& back = read->sheets.at(0);
+        EXPECT_EQ(back.rowHeights, sheet.rowHeights);
+        for (int row = 2; row < 12; ++row) {
+            ASSERT_NE(back.cells.find(row, 0), nullptr) << row;
+            EXPECT_EQ(back.cells.find(row, 0)->number, row * 1.5);
+            ASSERT_NE(back.cells.find(row, 3), nullptr) << row;
+            EXPECT_EQ(back.cells.find(row, 3)->text, QStringLiteral("row %1").arg(row));
+        }
+        EXPECT_EQ(back.merges.size(), merged ? 1u : 0u);
     }
 }
 

@@ -188,6 +188,14 @@ void MeterEmulator::setSilent(const std::string& key, bool silent) {
         silenced_.erase(key);
 }
 
+void MeterEmulator::setWriteIgnored(const std::string& key, bool ignored) {
+    std::lock_guard lock(mutex_);
+    if (ignored)
+        writeIgnored_.insert(key);
+    else
+        writeIgnored_.erase(key);
+}
+
 bool MeterEmulator::isSilenced(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return silenced_.count(key) > 0;
@@ -354,11 +362,16 @@ std::string MeterEmulator::answerFor(const std::string& body) {
     const double running = std::chrono::duration<double>(Clock::now() - started_).count();
     if (!request.hasNumber) {
         auto it = data_.answers.find(std::string(1, request.letter));
-        return it == data_.answers.end() ? std::string() : liveValue(it->second, running);
+        if (it == data_.answers.end()) return request.letter == 'T' ? clock_.text() : std::string();
+        return liveValue(it->second, running);
     }
     const std::string number = std::to_string(request.number);
-    if (request.letter == 'S' && request.number == 57) verificationAction(request.value);
+    if (request.letter == 'S' && request.number == 57) {
+        verificationAction(request.value);
+        clockAction(request.value);
+    }
     if (request.letter == 'R' && request.number == 268) verificationCountRead();
+    if (request.letter == 'S' && writeIgnored_.count("R " + number)) return request.value;
     if (request.letter == 'S') {
         data_.answers["R " + number] = request.value;
         if (request.number == LoginRegister) applyLogin(request.value);
@@ -430,6 +443,34 @@ void MeterEmulator::verificationCountRead() {
     data_.answers["R 268"] = std::to_string(verificationLeft_);
     data_.answers["R 266"] = difference;
     if (verificationLeft_ == 0) data_.answers["R 269"] = outcome == "fail" ? "1" : "0";
+}
+
+bool MeterEmulator::setClock(const MeterClock::Fields& fields) {
+    std::lock_guard lock(mutex_);
+    return clock_.set(fields);
+}
+
+void MeterEmulator::setClockRunning(bool running) {
+    std::lock_guard lock(mutex_);
+    clock_.setRunning(running);
+}
+
+std::string MeterEmulator::clockText() const {
+    std::lock_guard lock(mutex_);
+    return clock_.text();
+}
+
+void MeterEmulator::clockAction(const std::string& code) {
+    constexpr int SetClock = 185;
+    constexpr int FirstStagedField = 158;  // year, month, day, hour, minute, second
+    if (wholeNumber(code, 0) != SetClock) return;
+    int staged[6];
+    for (int i = 0; i < 6; ++i) {
+        const auto field = data_.answers.find("R " + std::to_string(FirstStagedField + i));
+        staged[i] = field == data_.answers.end() ? -1 : wholeNumber(field->second, -1);
+    }
+    if (staged[0] < 0 || staged[0] > 99) return;
+    clock_.set({2000 + staged[0], staged[1], staged[2], staged[3], staged[4], staged[5]});
 }
 
 void MeterEmulator::send(const std::string& bytes) {

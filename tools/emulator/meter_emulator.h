@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/emulator/meter_clock.h"
 #include "tools/emulator/meter_data.h"
 
 // A meter on a pseudo-terminal: answers the line protocol (letter, register,
@@ -70,12 +71,21 @@ class MeterEmulator {
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests for this key ("R 29") get no answer while silenced.
     void setSilent(const std::string& key, bool silent = true);
+    // Writes to this register ("R 104") are answered but change nothing, as
+    // a meter that keeps its own value does.
+    void setWriteIgnored(const std::string& key, bool ignored = true);
 
     void setValue(const std::string& key, const std::string& value);  // key "R 22", "W 3", "T"
     std::string value(const std::string& key) const;
 
     std::vector<Request> requests() const;
     void clearRequests();
+
+    // The real-time clock that "T" answers (unless a "T" answer was given),
+    // set from the staged fields 158 to 163 by the action "S 57 185".
+    bool setClock(const MeterClock::Fields& fields);
+    void setClockRunning(bool running);
+    std::string clockText() const;
 
     // The line settings the program set on its end, e.g. "115200,n,8,1".
     std::string lineSettings() const;
@@ -93,6 +103,9 @@ class MeterEmulator {
     // The in-place verification, played on the register map; the caller holds the lock.
     void verificationAction(const std::string& code);
     void verificationCountRead();
+    // "S 57 185": the staged fields become the clock's time; a date that does
+    // not exist leaves the clock as it was. The caller holds the lock.
+    void clockAction(const std::string& code);
 
     mutable std::mutex mutex_;
     MeterData data_;
@@ -103,6 +116,7 @@ class MeterEmulator {
     std::string heldUntilNext_;  // sent when the next request comes in
     std::string heldReply_;      // sent in front of the next answer, in one write
     std::set<std::string> silenced_;
+    std::set<std::string> writeIgnored_;
     int master_ = -1;
     int slave_ = -1;
     int wakeRead_ = -1;
@@ -112,4 +126,5 @@ class MeterEmulator {
     std::chrono::steady_clock::time_point started_;
     std::thread thread_;
     int verificationLeft_ = 0;  // counts of a verification in progress
+    MeterClock clock_;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "configuration/modeless_dialog.h"
+#include "tests/configuration/config_window_fixture.h"
+#include "tests/support/retries.h"
+
+// The configuration window open against the emulated meter, with one of its
+// dialogs shown from its button.
+class ConfigDialogTest : public ConfigWindowTest {
+  protected:
+    // Clicks the window's button and returns the dialog it shows; the
+    // requests are cleared after it.
+    template <class Dialog>
+    Dialog* openDialog(QPushButton* form_unit_select1::*button) {
+        if (!window && !open()) return nullptr;
+        (window->*button)->click();
+        meter.clearRequests();
+        return ModelessDialogs::current<Dialog>();
+    }
+
+    // The user's choice of an entry, as the drop-down list delivers it.
+    static void choose(QComboBox* selector, int index) {
+        selector->setCurrentIndex(index);
+        emit selector->activated(index);
+    }
+
+    // The requests since the last clearRequests(), with repeats after a
+    // counted failure folded into the sending they repeat.
+    std::vector<std::string> sendings() const { return Retries::folded(sent()); }
+
+    // Runs the deletions that a closed dialog asked for.
+    static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
