@@ -52,11 +52,12 @@ class ConfigWindowTest : public MainWindowTest {
         return window;
     }
 
-    // The requests since the last clearRequests(), cut at their carriage return.
+    // The requests since the last clearRequests(), cut at their carriage
+    // return, with each retry of the link folded into the sending it repeats.
     std::vector<std::string> sent() const {
         std::vector<std::string> lines;
         for (const auto& r : meter.requests()) lines.push_back(r.raw.substr(0, r.raw.find('\r') + 1));
-        return lines;
+        return Retries::folded(lines);
     }
 
     std::vector<std::string> writes() const {

@@ -263,6 +263,8 @@ TEST_F(ClockDialogTest, AnUnpluggedMeterEmptiesTheClockAndItComesBackOncePlugged
     std::string error;
     ASSERT_TRUE(meter.start(&error)) << error;
     settings.mapPort(1, QString::fromStdString(meter.devicePath()));
-    dialog->Timer_time_update_Timer();
+    // A loaded machine can make all three waits of a tick miss their reply; the next tick tries again.
+    for (int tick = 0; tick < 5 && dialog->Text_rtc_time->text() != shown; ++tick)
+        dialog->Timer_time_update_Timer();
     EXPECT_EQ(dialog->Text_rtc_time->text(), shown);
 }

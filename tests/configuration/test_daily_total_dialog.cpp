@@ -50,6 +50,17 @@ TEST_F(DailyTotalDialogTest, AFailedLoadShowsOffAndZeros) {
     }
 }
 
+TEST_F(DailyTotalDialogTest, ALateReplyIsNeverShownAsTheNextRegistersValue) {
+    for (auto [key, value] : {std::pair{"R 133", "1"}, {"R 142", "12"}, {"R 143", "34"}, {"R 144", "56"}})
+        meter.setValue(key, value);
+    ASSERT_TRUE(open());
+    meter.setFault(MeterEmulator::Fault::Late, 1);
+    window->Command_24_hrs->click();
+    Form_24hrs* dialog = ModelessDialogs::current<Form_24hrs>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(shown(*dialog), (QStringList{"ON", "12", "34", "56"}));
+}
+
 TEST_F(DailyTotalDialogTest, TheLogIsSwitchedAndAMissingReplyIsReported) {
     Form_24hrs* dialog = openDailyTotal();
     ASSERT_TRUE(dialog);

@@ -83,6 +83,22 @@ TEST_F(DisplayDialogTest, AMeterThatDoesNotAnswerAtLoadShowsTheFirstEntries) {
     }
 }
 
+TEST_F(DisplayDialogTest, ALateReplyIsNeverShownAsTheNextRegistersValue) {
+    for (auto [key, value] :
+         {std::pair{"R 52", "1"}, {"R 53", "2"}, {"R 54", "3"}, {"R 55", "4"}, {"R 56", "0"}})
+        meter.setValue(key, value);
+    ASSERT_TRUE(open());
+    meter.setFault(MeterEmulator::Fault::Late, 1);
+    window->Command_display->click();
+    Form_display* dialog = ModelessDialogs::current<Form_display>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Combo_dsp1l1->currentText(), "Total");
+    EXPECT_EQ(dialog->Combo_dsp1l2->currentText(), "Elapsed Time");
+    EXPECT_EQ(dialog->Combo_dsp2l1->currentText(), "Temperature");
+    EXPECT_EQ(dialog->Combo_dsp2l2->currentText(), "Alarm");
+    EXPECT_EQ(dialog->Combo_dsp_alt->currentText(), "Alternate = Off");
+}
+
 TEST_F(DisplayDialogTest, ASecondClickBringsTheSameDialogBackWithoutReading) {
     Form_display* dialog = openDisplay();
     ASSERT_TRUE(dialog);

@@ -44,7 +44,7 @@ TEST_F(OptionSelectorTest, EachChoiceWritesItsRegisterAndValue) {
         meter.clearRequests();
         choose(window->*c.selector, c.entry);
         EXPECT_EQ(writes(), std::vector<std::string>{c.request});
-        EXPECT_EQ(requestsStartingWith("R 029"), 1) << "the whole window is refreshed after the write";
+        EXPECT_EQ(sendingsStartingWith("R 029"), 1) << "the whole window is refreshed after the write";
     }
 }
 

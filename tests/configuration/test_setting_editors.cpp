@@ -128,7 +128,7 @@ TEST_F(SettingEditorTest, EditorsThatRefreshABlockShowTheMetersValuesAfterwards)
 
     edit(&W::Text_ref_temp_Click, "Reference Temperature", "70");
     EXPECT_EQ(writes(), std::vector<std::string>{"S 037  70\r"});
-    EXPECT_EQ(requestsStartingWith("R 029"), 1) << "the whole screen was refreshed";
+    EXPECT_EQ(sendingsStartingWith("R 029"), 1) << "the whole screen was refreshed";
     EXPECT_EQ(window->Text_ref_temp->text(), shown("70. Deg F"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(SettingEditorTest, ChannelTwoEditorsTakeTheirUnitFromRegister71) {
         window->Text_ch2_20ma->setText("before");
         edit(&W::Text_ch2_20ma_Click, "Enter 20 ma value for CH2", "5");
         EXPECT_EQ(writes(), std::vector<std::string>{"S 074  5\r"});
-        EXPECT_EQ(requestsStartingWith("R 074"), c.shownText.isEmpty() ? 0 : 1);
+        EXPECT_EQ(sendingsStartingWith("R 074"), c.shownText.isEmpty() ? 0 : 1);
         EXPECT_EQ(window->Text_ch2_20ma->text(), c.shownText.isEmpty() ? QString("before") : c.shownText);
     }
 }

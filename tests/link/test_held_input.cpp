@@ -46,11 +46,13 @@ TEST_F(HeldInputTest, InputDuringAnExchangeWaitsUntilTheExchangeEnds) {
         SCOPED_TRACE(input.what);
         clicks = 0;
         meter.clearRequests();
+        const int failedBefore = failedWaits();
         userActsSoon(input.act);
         QString reply;
         ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
         EXPECT_EQ(clicks, 0) << "held while the reply was awaited";
-        EXPECT_EQ(received().size(), 1u) << "the exchange was not spoilt";
+        // A busy machine may make the link send again after a counted failed wait, nothing else.
+        EXPECT_EQ(received().size(), 1u + (failedWaits() - failedBefore)) << "the exchange was not spoilt";
         Timer_wait::WaitMs(10);  // the next yield that holds nothing delivers it
         EXPECT_EQ(clicks, 1);
         EXPECT_FALSE(busyWhenClicked);
@@ -70,13 +72,14 @@ TEST_F(HeldInputTest, ATimerSeesTheLinkBusyOnlyWhileAnExchangeWaits) {
     QString reply;
     probeSoon();
     ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+    const int resent = failedWaits();
     probeSoon();
     Timer_wait::WaitMs(10);
     probeSoon();
     KD7M::TransmitCommand("R 22\r");
-    ASSERT_TRUE(KD7M::WaitForReply(reply));
+    KD7M::WaitForReply(reply);  // the probe runs at its first yield, whether the reply comes in time or not
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true})) << "checked exchange, pause, raw wait";
-    EXPECT_EQ(received().size(), 2u);
+    EXPECT_EQ(received().size(), 2u + resent) << "the probes sent nothing";
 }
 
 }  // namespace

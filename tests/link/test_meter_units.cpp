@@ -4,6 +4,7 @@
 #include "link/software_version.h"
 #include "link/startup_tables.h"
 #include "tests/support/meter_link_fixture.h"
+#include "tests/support/retries.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(MeterUnitsTest, UnitsComeFromRegisters22And38And36) {
     meter.clearRequests();
     Timer_wait::ReadMeterUnits();
     std::vector<std::string> lines;
-    for (const std::string& raw : received()) lines.push_back(raw.substr(0, raw.find('\r')));
+    for (const std::string& raw : Retries::folded(received())) lines.push_back(raw.substr(0, raw.find('\r')));
     EXPECT_EQ(lines, (std::vector<std::string>{"R 022", "R 038", "R 036"}));
 }
 

@@ -293,5 +293,5 @@ TEST_F(MainWindowTest, ClosingTheWindowWhileATickWaitsForTheMeterNeverReopensThe
     tick(0.6);  // the close comes with the first reply of the read-outs
     EXPECT_FALSE(form->MSComm1.portOpen());
     EXPECT_FALSE(form->tmrCharts.isActive());
-    EXPECT_EQ(meter.requests().size(), 1u) << "the rest of the tick wrote nothing";
+    EXPECT_EQ(sendingsStartingWith(""), 1) << "the rest of the tick wrote nothing";
 }

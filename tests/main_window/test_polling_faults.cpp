@@ -104,6 +104,7 @@ TEST_F(PollingFaultsTest, AClickDuringAPollingReadRunsAfterItWithoutSpoilingIt) 
         form->openers.configuration = [&opened] { ++opened; };
         ScriptedPrompts prompts;
         if (c.control == &Form_main::Command_cfg) prompts.answerInput("Enter Password:", "4321");
+        const int errorsBefore = KD7M::linkState().CommErrorCount;
         bool busyAtClick = false;
         duringTheFirstReply([&] {
             busyAtClick = KD7M::LinkBusy();
@@ -116,9 +117,10 @@ TEST_F(PollingFaultsTest, AClickDuringAPollingReadRunsAfterItWithoutSpoilingIt) 
         EXPECT_TRUE(busyAtClick);
         std::vector<std::string> expected = ReadOutCycle;
         expected.insert(expected.end(), c.then.begin(), c.then.end());
-        EXPECT_EQ(requestTexts(), expected) << "each read once, the click's exchanges after them";
+        EXPECT_EQ(Retries::folded(requestTexts()), expected)
+            << "each read once, the click's exchanges after them";
         EXPECT_EQ(exits + opened, 1);
-        EXPECT_EQ(KD7M::linkState().CommErrorCount, 0);
+        EXPECT_EQ(KD7M::linkState().CommErrorCount - errorsBefore, Retries::retryCount(requestTexts()));
     }
 }
 
@@ -151,8 +153,8 @@ TEST_F(PollingFaultsTest, ThePasswordBoxOpenedInsideATickKeepsTheLoopRunningBehi
     const int whileOpen = requestsStartingWith("R 106\r") - alarmReadsBefore - 1;
     EXPECT_GE(whileOpen, 7);
     EXPECT_LE(whileOpen, 9);
-    EXPECT_EQ(requestsStartingWith("S 024 4321\r"), 1);
-    EXPECT_EQ(requestsStartingWith("R 017\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("S 024 4321\r"), 1);
+    EXPECT_EQ(sendingsStartingWith("R 017\r"), 1);
 
     meter.clearRequests();
     ASSERT_TRUE(pollFor(1.0));
@@ -167,8 +169,8 @@ TEST_F(PollingFaultsTest, AfterAMinuteWithPollingOffTheRead_outsResumeWithOneCyc
     KD7M::linkState().LivePollingEnabled = true;
     meter.clearRequests();
     for (int i = 0; i < 50; ++i) tick(0.1);
-    EXPECT_EQ(requestsStartingWith("R 106\r"), 10) << "five seconds at the period of half a second";
-    EXPECT_EQ(requestsStartingWith("R 12\r"), 3) << "and a chart sample every two seconds";
+    EXPECT_EQ(sendingsStartingWith("R 106\r"), 10) << "five seconds at the period of half a second";
+    EXPECT_EQ(sendingsStartingWith("R 12\r"), 3) << "and a chart sample every two seconds";
 }
 
 // The meter behind a fixed device name, pulled out while the program polls

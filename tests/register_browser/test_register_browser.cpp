@@ -6,6 +6,7 @@
 #include "link/startup_tables.h"
 #include "register_browser/form1.h"
 #include "tests/support/meter_link_fixture.h"
+#include "tests/support/retries.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(RegisterBrowserTest, ReadAllAsksEveryRegisterInOrderAndEndsWithTheScanOn)
     ASSERT_FALSE(browser->scanEnabled());
     browser->Command_display_Click();
     browser->Timer3.stop();
-    const auto requests = received();
+    const auto requests = Retries::folded(received());
     ASSERT_GE(requests.size(), 175u);
     EXPECT_EQ(requests[0].substr(0, 6), "R 000\r");
     EXPECT_EQ(requests[127].substr(0, 6), "R 127\r");
@@ -81,7 +82,7 @@ TEST_F(RegisterBrowserTest, ChangeWritesTheTypedValueAndShowsWhatTheMeterReadsBa
     ScriptedPrompts prompts;
     prompts.answerInput("Enter Value", "2.75");
     clickValueCell(29 + 2);
-    const auto requests = received();
+    const auto requests = Retries::folded(received());
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].substr(0, 11), "S 029 2.75\r");
     EXPECT_EQ(requests[1].substr(0, 6), "R 029\r");
@@ -127,7 +128,7 @@ TEST_F(RegisterBrowserTest, WhileAllRegistersAreReadAClickOnlyRefreshesTheUnits)
     Form1::RegisterListBusy() = true;
     ScriptedPrompts none;
     clickValueCell(29 + 2);
-    const auto requests = received();
+    const auto requests = Retries::folded(received());
     ASSERT_FALSE(requests.empty());
     for (const std::string& r : requests) EXPECT_EQ(r[0], 'R') << r;
 }
@@ -143,7 +144,7 @@ TEST_F(RegisterBrowserTest, ScanPassShowsValuesWithTheirUnits) {
     EXPECT_EQ(scanValue(0), QString("125") + QLocale().decimalPoint() + "43 " + flowUnit);
     EXPECT_EQ(scanValue(14), QString("812") + QLocale().decimalPoint() + "3 Hr");
     EXPECT_EQ(scanValue(15), QString("295") + QLocale().decimalPoint() + "2");  // no unit for UnitNone
-    EXPECT_EQ(received().size(), 21u);
+    EXPECT_EQ(Retries::folded(received()).size(), 21u);
 }
 
 TEST_F(RegisterBrowserTest, WithoutAMeterEveryValueReadsNoResponse) {

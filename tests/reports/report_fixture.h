@@ -17,6 +17,7 @@
 #include "platform/spreadsheet/worksheet.h"
 #include "reports/report_engine.h"
 #include "tests/support/meter_link_fixture.h"
+#include "tests/support/retries.h"
 #include "tests/support/scripted_prompts.h"
 
 // Stands for the PDF viewer: records what it was asked to show and keeps the
@@ -96,10 +97,12 @@ class ReportTest : public MeterLinkTest {
 
     // The requests that begin with the prefix, as sent (carriage return and checksum cut off).
     std::vector<std::string> requestsStartingWith(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const std::string& raw : received())
-            if (raw.rfind(prefix, 0) == 0) found.push_back(raw.substr(0, raw.find('\r')));
-        return found;
+        return startingWith(received(), prefix);
+    }
+
+    // The same with each retry of the link folded into the sending it repeats.
+    std::vector<std::string> sendingsStartingWith(const std::string& prefix) const {
+        return startingWith(Retries::folded(received()), prefix);
     }
 
     // Looks at the polling switch whenever the events run while an exchange holds the link.
@@ -118,6 +121,14 @@ class ReportTest : public MeterLinkTest {
     CapturingViewer viewer;
 
   private:
+    static std::vector<std::string> startingWith(const std::vector<std::string>& requests,
+                                                 const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& raw : requests)
+            if (raw.rfind(prefix, 0) == 0) found.push_back(raw.substr(0, raw.find('\r')));
+        return found;
+    }
+
     QByteArray oldHome_;
     QByteArray oldConfig_;
     QTimer pollWatch_;

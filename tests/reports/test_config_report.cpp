@@ -2,6 +2,7 @@
 
 #include "reports/config_report.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/retries.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(ConfigReportTest, WritesEverySettingAndTheMixAndOpensThePdf) {
         EXPECT_TRUE(pdf.contains(text)) << text;
 
     // The serial number comes with the header, the login right after it.
-    const auto sent = received();
+    const auto sent = Retries::folded(received());
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0].substr(0, 6), "R 034\r");
     EXPECT_EQ(sent[1].substr(0, 6), "S 024 ");

@@ -26,7 +26,7 @@ TEST_F(EventReportTest, ReadsUpToTheEndOfTheLogAndDecodesEachRecord) {
     EXPECT_EQ(prompts_[1].defaultText, "1");
     EXPECT_EQ(prompts_[0].title, Prompts::programTitle());
     // Records 1 to 12 are numbers 0 to 11; number 12 holds no record and ends the report.
-    const auto asked = requestsStartingWith("W ");
+    const auto asked = sendingsStartingWith("W ");
     ASSERT_EQ(asked.size(), 13u);
     EXPECT_EQ(asked.front(), "W 0");
     EXPECT_EQ(asked.back(), "W 12");
@@ -59,7 +59,7 @@ TEST_F(EventReportTest, ReadsUpToTheEndOfTheLogAndDecodesEachRecord) {
 TEST_F(EventReportTest, NumbersRowsFromTheStartRecord) {
     for (int n : {99, 100, 101, 102}) meter.setValue("W " + std::to_string(n), "03/02/26 09:00:00 29 1");
     run("3", "100");
-    EXPECT_EQ(requestsStartingWith("W "), (std::vector<std::string>{"W 99", "W 100", "W 101"}));
+    EXPECT_EQ(sendingsStartingWith("W "), (std::vector<std::string>{"W 99", "W 100", "W 101"}));
     EXPECT_EQ(viewer.text("B20"), "100");
     EXPECT_EQ(viewer.text("B22"), "102");
     EXPECT_EQ(viewer.text("B23"), "");
@@ -67,14 +67,14 @@ TEST_F(EventReportTest, NumbersRowsFromTheStartRecord) {
 
 TEST_F(EventReportTest, CountOfZeroReadsNothingButStillMakesTheReport) {
     run("0", "1");
-    EXPECT_TRUE(requestsStartingWith("W ").empty());
+    EXPECT_TRUE(sendingsStartingWith("W ").empty());
     EXPECT_EQ(viewer.opened, QStringList{pdfPath("KD7M_events_log")});
     EXPECT_EQ(viewer.text("D14"), "31C-04127");
 }
 
 TEST_F(EventReportTest, EmptyStartAnswerStartsBeforeTheFirstRecord) {
     run("1", "");
-    const auto asked = requestsStartingWith("W ");
+    const auto asked = sendingsStartingWith("W ");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), "W -1");
 }
@@ -115,7 +115,7 @@ TEST_F(EventReportTest, AnotherWindowsTimerCannotTakeARecordsReply) {
     run("50", "1");
     other.stop();
     EXPECT_GT(foreign, 0);
-    EXPECT_EQ(requestsStartingWith("W ").size(), 13u);
+    EXPECT_EQ(sendingsStartingWith("W ").size(), 13u);
     EXPECT_EQ(viewer.text("B31"), "12");
 }
 

@@ -25,7 +25,7 @@ class HxlReportTest : public ReportTest {
 TEST_F(HxlReportTest, ReadsEachRecordIntoItsRow) {
     watchPollingDuringExchanges();
     run("50", "1");
-    const auto asked = requestsStartingWith("Q ");
+    const auto asked = sendingsStartingWith("Q ");
     ASSERT_EQ(asked.size(), 7u);  // six records, and number 7 ends the log
     EXPECT_EQ(asked.front(), "Q 1");
     ASSERT_TRUE(viewer.sheet);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HxlReportTest, CountOfZeroReadsNothing) {
     run("-3", "1");
-    EXPECT_TRUE(requestsStartingWith("Q ").empty());
+    EXPECT_TRUE(sendingsStartingWith("Q ").empty());
     EXPECT_EQ(viewer.opened, QStringList{pdfPath("KD7M_HXL_log")});
 }
 
@@ -102,7 +102,7 @@ TEST_F(HxlReportTest, WithoutTemplateTheRecordsAreReadAndTheOldPdfStays) {
     old.close();
     expectedMessages << "Error detected in creating the PDF for HXL Log";
     run("50", "1");
-    EXPECT_EQ(requestsStartingWith("Q ").size(), 7u);
+    EXPECT_EQ(sendingsStartingWith("Q ").size(), 7u);
     EXPECT_TRUE(viewer.opened.isEmpty());
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the previous report");

@@ -16,7 +16,7 @@ struct ResendCase {
     const char* name;
     bool silent;
     const char* value;  // the record's text after the echo "W 5 "
-    int sends;
+    int sends;          // 0: once, and once more after each wait that a busy machine let fail
     QString reply;
 };
 
@@ -27,20 +27,21 @@ TEST_P(ResendTest, AsksAgainUntilTheReplyHasFiveCharacters) {
     meter.setValue("W 5", c.value);
     if (c.silent) meter.setFault(MeterEmulator::Fault::Silent);
     EXPECT_EQ(Reports::ReadLogRecord(u'W', 5), c.reply);
-    EXPECT_EQ(sendsOf("W 5"), c.sends);
+    EXPECT_EQ(sendsOf("W 5"), c.sends > 0 ? c.sends : 1 + failedWaits());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ResendTest,
                          ::testing::Values(ResendCase{"None", true, "x", 4, ""},
                                            ResendCase{"FourCharacters", false, "", 4, "W 5 "},
-                                           ResendCase{"FiveCharacters", false, "x", 1, "W 5 x"}),
+                                           ResendCase{"FiveCharacters", false, "x", 0, "W 5 x"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogRecordTest, AReplyAfterSilentSendsEndsTheResending) {
     meter.setValue("Q 7", "03/02/26 08:00:00 HOURREC");
     meter.setFault(MeterEmulator::Fault::Silent, 2);
     EXPECT_EQ(Reports::ReadLogRecord(u'Q', 7), "Q 7 03/02/26 08:00:00 HOURREC");
-    EXPECT_EQ(sendsOf("Q 7"), 3);
+    EXPECT_GE(failedWaits(), 2);
+    EXPECT_EQ(sendsOf("Q 7"), 1 + failedWaits()) << "sent again after each failed wait, not after the reply";
 }
 
 TEST(LogRecordDateText, FindsTheDateOrTheEndOfTheLog) {

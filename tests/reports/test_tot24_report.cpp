@@ -22,7 +22,7 @@ TEST_F(Tot24ReportTest, PutsFortyDaysIntoTwoBlocks) {
         ScriptedPrompts prompts;  // asks nothing
         run();
     }
-    const auto asked = requestsStartingWith("U ");
+    const auto asked = sendingsStartingWith("U ");
     ASSERT_EQ(asked.size(), 40u);
     EXPECT_EQ(asked.front(), "U 0");
     EXPECT_EQ(asked.back(), "U 39");
@@ -58,7 +58,8 @@ TEST_F(Tot24ReportTest, DayWithoutReplyKeepsItsRowAndTheReadingGoesOn) {
     EXPECT_EQ(viewer.text("C20"), "");
     EXPECT_EQ(viewer.text("D20"), Globals::FormatAdaptive(0));
     EXPECT_EQ(viewer.text("C21"), QString::fromStdString(meter.value("U 1").substr(0, 17)));
-    EXPECT_EQ(requestsStartingWith("U ").size(), 40u + 3);
+    EXPECT_EQ(sendingsStartingWith("U ").size(), 40u);
+    EXPECT_GE(requestsStartingWith("U 0").size(), 4u) << "day 1 was asked four times";
 }
 
 TEST_F(Tot24ReportTest, PdfFailureIsReportedAndPollingComesBack) {

@@ -1,6 +1,7 @@
 #include "tests/support/retries.h"
 
 #include "link/comm_trace.h"
+#include "link/link_state.h"
 
 namespace Retries {
 
@@ -26,6 +27,24 @@ QStringList traceWithoutFailedAttempts(const QStringList& lines) {
         kept << line;
     }
     return kept;
+}
+
+int failedWaits() {
+    const LinkState& link = KD7M::linkState();
+    int n = 0;
+    for (int i = 0; i < link.CommTraceIndex; ++i)
+        n += link.CommTrace[i].contains(Timer_wait::TraceBadResponse);
+    return n;
+}
+
+bool lastSendingAnswered(const QString& request) {
+    const LinkState& link = KD7M::linkState();
+    bool answered = false;
+    for (int i = 0; i < link.CommTraceIndex; ++i)
+        if (link.CommTrace[i].contains(Timer_wait::TraceRequest + request))
+            answered =
+                i + 1 < link.CommTraceIndex && link.CommTrace[i + 1].contains(Timer_wait::TraceResponse);
+    return answered;
 }
 
 }  // namespace Retries

@@ -21,4 +21,11 @@ int retryCount(const std::vector<std::string>& requests);
 // line followed by a line of a reply that was not received.
 QStringList traceWithoutFailedAttempts(const QStringList& lines);
 
+// The link's waits that ended without a reply so far, as its trace shows them.
+int failedWaits();
+
+// Whether the last sending of this request (as framed, e.g. "R 045") got its
+// reply in time, as the link's trace shows it.
+bool lastSendingAnswered(const QString& request);
+
 }  // namespace Retries

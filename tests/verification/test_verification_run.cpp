@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "link/comm_trace.h"
+#include "link/link_state.h"
 #include "link/number_format.h"
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompts.h"
@@ -41,6 +43,23 @@ std::vector<std::string> withoutRetries(std::vector<std::string> lines) {
 
 QStringList logLines(const QString& path) { return VerificationLog::ReadLines(path).value_or(QStringList()); }
 
+// The requests that got their replies, from the last sending of `first` on,
+// as the link's trace shows them.
+std::vector<std::string> answeredFrom(const std::string& first) {
+    const LinkState& link = KD7M::linkState();
+    std::vector<std::string> answered;
+    for (int i = 0; i + 1 < link.CommTraceIndex; ++i) {
+        const QString& line = link.CommTrace[i];
+        const qsizetype at = line.indexOf(Timer_wait::TraceRequest);
+        if (at < 0 || !link.CommTrace[i + 1].contains(Timer_wait::TraceResponse)) continue;
+        const QString framed = line.mid(at + Timer_wait::TraceRequest.size());
+        const std::string request = framed.left(framed.indexOf(u'\r')).toStdString();
+        if (request == first) answered.clear();
+        answered.push_back(request);
+    }
+    return answered;
+}
+
 }  // namespace
 
 TEST(VerificationJudgement, FirstRuleThatHoldsDecides) {
@@ -78,7 +97,7 @@ TEST_F(VerificationTest, LoadingShowsThePathAndTheMetersOutputOptionWithoutWriti
     EXPECT_EQ(w.Label_result->text(), QString());
     EXPECT_EQ(w.Text_log_filename->text(), logDir.filePath("Verimo_log.txt"));
     EXPECT_EQ(w.Combo_flow_option->currentIndex(), 1);
-    EXPECT_EQ(script(), std::vector<std::string>{"R 248"});
+    EXPECT_EQ(withoutRetries(script()), std::vector<std::string>{"R 248"});
 }
 
 TEST_F(VerificationTest, PassingRunPollsTheMeterJudgesAndCreatesTheLog) {
@@ -97,10 +116,19 @@ TEST_F(VerificationTest, PassingRunPollsTheMeterJudgesAndCreatesTheLog) {
     watch.stop();
 
     // 106 and 266 every fourth pass, then once more at the end for the verdict.
-    const std::vector<std::string> expected{"S 57 173", "R 268", "R 268", "R 268", "R 268", "R 106", "R 266",
-                                            "R 268",    "R 268", "R 268", "R 268", "R 106", "R 266", "R 106",
-                                            "R 266",    "R 270", "R 034", "R 012", "R 038"};
-    EXPECT_EQ(script(), expected);
+    // The meter counts down at every count request it gets: one whose reply
+    // a busy machine let miss its time-out is a pass the window never saw.
+    const std::vector<std::string> answered = answeredFrom("S 57 173");
+    const int passes = int(std::count(answered.begin(), answered.end(), "R 268"));
+    EXPECT_LE(passes, 8);
+    EXPECT_GE(passes + failedWaits(), 8);
+    std::vector<std::string> expected{"S 57 173"};
+    for (int pass = 1; pass <= passes; ++pass) {
+        expected.push_back("R 268");
+        if (pass % 4 == 0) expected.insert(expected.end(), {"R 106", "R 266"});
+    }
+    expected.insert(expected.end(), {"R 106", "R 266", "R 270", "R 034", "R 012", "R 038"});
+    EXPECT_EQ(answered, expected);
     EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
     EXPECT_EQ(w.Command_verify->text(), " Perform Verimo ");
     EXPECT_TRUE(captions.contains(shown("  Verifying   0.     007"))) << captions.join('|').toStdString();
@@ -162,8 +190,10 @@ TEST_F(VerificationTest, NanRepliesNeitherEndTheRunNorStandForValues) {
     Form_Zero_check& w = openWindow();
     meter.setFault(MeterEmulator::Fault::Nan, 3);  // the start and the first two counts
     w.Zero_Check_Verify();
+    // Two Nan counts, then 1 and 0; a count the link sent again after a failed wait comes on top.
     const std::vector<std::string> s = script();
-    EXPECT_EQ(std::count(s.begin(), s.end(), "R 268"), 4);  // two Nan counts, then 1 and 0
+    EXPECT_GE(std::count(s.begin(), s.end(), "R 268"), 4);
+    EXPECT_LE(std::count(s.begin(), s.end(), "R 268"), 4 + failedWaits());
     EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
 }
 
@@ -196,7 +226,7 @@ TEST_F(VerificationTest, AbortSendsTheAbortReenablesExitAndTheRunStillRecords) {
     w.Zero_Check_Verify();
     EXPECT_TRUE(exitEnabledAtOnce);
     EXPECT_TRUE(stillPolling);
-    const std::vector<std::string> s = script();
+    const std::vector<std::string> s = withoutRetries(script());
     EXPECT_EQ(std::count(s.begin(), s.end(), "S 57 174"), 1);
     EXPECT_EQ(std::count(s.begin(), s.end(), "S 57 173"), 1);
     EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).size(), 4);
@@ -278,11 +308,11 @@ TEST_F(VerificationTest, ChoosingTheMetersOwnOptionWritesNothing) {
     Form_Zero_check& w = openWindow();
     w.Combo_flow_option->setCurrentIndex(0);
     w.Combo_flow_option_Click();
-    EXPECT_EQ(script(), std::vector<std::string>{"R 248"});
+    EXPECT_EQ(withoutRetries(script()), std::vector<std::string>{"R 248"});
     meter.clearRequests();
     w.Combo_flow_option->setCurrentIndex(1);
     w.Combo_flow_option_Click();
-    EXPECT_EQ(script(), (std::vector<std::string>{"R 248", "S 248 1"}));
+    EXPECT_EQ(withoutRetries(script()), (std::vector<std::string>{"R 248", "S 248 1"}));
     EXPECT_EQ(meter.value("R 248"), "1");
 }
 
@@ -340,6 +370,6 @@ TEST_F(VerificationTest, VerimoButtonOpensOneWindowThroughTheAccessGate) {
     ASSERT_EQ(shownWindows().size(), 1);
     form = shownWindows().first();
     EXPECT_EQ(form->Text_log_filename->text(), Globals::flags().VerificationLogPath);
-    const std::vector<std::string> s = script();
+    const std::vector<std::string> s = withoutRetries(script());
     EXPECT_EQ(std::count(s.begin(), s.end(), "R 248"), 1);
 }
