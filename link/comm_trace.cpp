@@ -60,9 +60,10 @@ void maskOverlap(QString& out, qsizetype at, qsizetype pieceStart, qsizetype len
 // dropped (its carriage return present), or a middle part (at the end of the
 // text, no carriage return). Masked where it is part of a password frame sent
 // this run, the checksum digits agreeing when they came.
-bool maskCutFrame(QString& out, qsizetype begin, QStringView body, bool hasCr, QStringView digits) {
+bool maskCutFrame(QString& out, qsizetype begin, QStringView body, bool hasCr, QStringView digits,
+                  const QStringList& secretFrames) {
     if (body.isEmpty()) return false;
-    for (const QString& frame : KD7M::linkState().SentSecretFrames) {
+    for (const QString& frame : secretFrames) {
         const qsizetype valueStart = frame.indexOf(u' ', 2) + 1;
         if (hasCr) {
             if (body.size() > frame.size() || !frame.endsWith(body)) continue;
@@ -80,30 +81,28 @@ bool maskCutFrame(QString& out, qsizetype begin, QStringView body, bool hasCr, Q
 }
 
 // A password frame that stands whole inside a piece, after other characters.
-void maskEmbeddedFrames(QString& out, qsizetype begin, QStringView body) {
-    for (const QString& frame : KD7M::linkState().SentSecretFrames) {
+void maskEmbeddedFrames(QString& out, qsizetype begin, QStringView body, const QStringList& secretFrames) {
+    for (const QString& frame : secretFrames) {
         const qsizetype valueStart = frame.indexOf(u' ', 2) + 1;
         for (qsizetype p = body.indexOf(frame); p >= 0; p = body.indexOf(frame, p + frame.size()))
             maskOverlap(out, begin + p, 0, frame.size(), valueStart, frame.size());
     }
 }
 
-void maskPiece(QString& out, qsizetype begin, QStringView body, bool hasCr, QStringView digits) {
+void maskPiece(QString& out, qsizetype begin, QStringView body, bool hasCr, QStringView digits,
+               const QStringList& secretFrames) {
     if (const qsizetype value = secretValueStart(body); value >= 0) {
         maskOverlap(out, begin, 0, body.size(), value, body.size());
         return;
     }
-    if (!maskCutFrame(out, begin, body, hasCr, digits)) maskEmbeddedFrames(out, begin, body);
+    if (!maskCutFrame(out, begin, body, hasCr, digits, secretFrames))
+        maskEmbeddedFrames(out, begin, body, secretFrames);
 }
 
+// The line is kept as it came; its masking and joining wait until it is read.
 void addLine(const QString& kind, const QString& frames) {
-    const QString masked = MaskSecrets(frames);
-    const QString stamped = stamp();
-    QString line;
-    line.reserve(stamped.size() + 1 + kind.size() + masked.size());
-    line.append(stamped).append(u' ').append(kind).append(masked);
     LinkState& link = KD7M::linkState();
-    link.CommTrace[link.CommTraceIndex] = std::move(line);
+    link.CommTrace.set(link.CommTraceIndex, {stamp(), kind, frames, link.SentSecretFrames});
     if (++link.CommTraceIndex > LinkState::TraceLines - 1) link.CommTraceIndex = 0;
 }
 
@@ -129,7 +128,9 @@ void NoteSentRequest(const QString& request) {
     }
 }
 
-QString MaskSecrets(const QString& frames) {
+QString MaskSecrets(const QString& frames) { return MaskSecrets(frames, KD7M::linkState().SentSecretFrames); }
+
+QString MaskSecrets(const QString& frames, const QStringList& secretFrames) {
     QString out = frames;  // shared until a character is masked
     const qsizetype n = frames.size();
     for (qsizetype pos = 0; pos < n;) {
@@ -141,7 +142,7 @@ QString MaskSecrets(const QString& frames) {
             digits = QStringView(frames).mid(next, 2);
             next += 2;
         }
-        maskPiece(out, pos, QStringView(frames).mid(pos, bodyEnd - pos), cr >= 0, digits);
+        maskPiece(out, pos, QStringView(frames).mid(pos, bodyEnd - pos), cr >= 0, digits, secretFrames);
         pos = next;
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The communication trace: the last 9999 lines that passed between the PC and
@@ -13,7 +14,8 @@ inline const QString TraceResponse = QStringLiteral("Response: ");
 inline const QString TraceBadResponse = QStringLiteral("Err Response Detected, rx=");
 
 // Stores "dd/mm/yy hh:mm:ss " + " " + text in the next slot of the ring. The
-// value of a request or reply for register 24 or 42 (passwords) is masked.
+// value of a request or reply for register 24 or 42 (passwords) is masked
+// (when the line is read: the slot keeps the text and the passwords known now).
 void AddCommTrace(const QString& text);
 // The same for a line of a known kind (TraceRequest, ...) and what was sent
 // or received, without building the joined text first.
@@ -32,6 +34,8 @@ void NoteSentRequest(const QString& request);
 // each frame for register 24 or 42, and a password sent earlier wherever it
 // stands in a frame cut at its start. Every other character stays as it was.
 QString MaskSecrets(const QString& frames);
+// The same with the password frames known at some earlier time.
+QString MaskSecrets(const QString& frames, const QStringList& secretFrames);
 
 // The clock of the stamps (tests set one; nullptr: the system clock).
 void setTraceClock(std::function<QDateTime()> clock);

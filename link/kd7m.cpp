@@ -1,6 +1,8 @@
 #include "link/kd7m.h"
 
 #include <QPalette>
+#include <chrono>
+#include <optional>
 
 #include "link/comm_trace.h"
 #include "link/frame_checks.h"
@@ -27,6 +29,38 @@ LinkControls& boundControls() {
 int exchangesWaiting = 0;
 bool linkClosed = false;
 
+// Stale input is what the meter sends that no wait took as its reply: the
+// rest of a late or broken answer, characters after a reply. A send drops it
+// first, but only where it can be: right after a reply came whole and sound
+// nothing can be waiting (the read that completed it took all there was, and
+// what came with it would have failed the checksum), so that send skips the
+// two system calls of the flush.
+struct InputState {
+    bool lastWaitClean = false;  // the last wait ended with a sound reply
+    bool strayInput = false;     // characters came while no reply was awaited
+    bool replyExpected = false;  // a request is out and its reply not complete yet
+    int portOpenings = -1;       // the port's open count at the last send
+    std::optional<std::chrono::steady_clock::time_point> lastFailedWait;
+};
+InputState input;
+
+// After a failed wait every send flushes for a while: the late answer to the
+// failed request may come right after the reply of the next one, in the gap
+// before the following send where no receive event runs.
+constexpr std::chrono::milliseconds LateAnswerWindow{1000};
+
+bool lateAnswerPossible() {
+    if (!input.lastFailedWait) return false;
+    if (std::chrono::steady_clock::now() - *input.lastFailedWait < LateAnswerWindow) return true;
+    input.lastFailedWait.reset();
+    return false;
+}
+
+bool staleInputPossible(const SerialPort& port) {
+    return !input.lastWaitClean || input.strayInput || port.openCount() != input.portOpenings ||
+           port.inBufferCount() > 0 || lateAnswerPossible();
+}
+
 // One exchange's wait: what the user does meanwhile is held until it ends,
 // and timer handlers can tell that the link is busy.
 class ExchangeScope {
@@ -40,8 +74,28 @@ class ExchangeScope {
     EventWait::InputHold hold_;
 };
 
+unsigned checksumOf(QStringView text) {
+    unsigned x = 0;
+    for (QChar c : text) {
+        x ^= c.unicode() & 0xff;
+        if (c == u'\r') break;
+    }
+    return x;
+}
+
+QChar highDigit(unsigned sum) { return QLatin1Char("0123456789ABCDEF"[(sum / 16) & 0xf]); }
+QChar lowDigit(unsigned sum) { return QLatin1Char("0123456789ABCDEF"[sum % 16]); }
+
 QByteArray bytesOf(const QString& text) { return text.toLatin1(); }
-QString textOf(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+// reply = the received text before its first carriage return, written into
+// the caller's own buffer where it has one (no allocation per exchange).
+void setTextBeforeCR(QString& reply, const QString& received) {
+    const QString source = received;  // the caller may pass the received text itself
+    const qsizetype cr = source.indexOf(u'\r');
+    reply.resize(0);
+    reply.append(QStringView(source).left(cr < 0 ? source.size() : cr));
+}
 
 void showCommError(const QString& text) {
     QLineEdit* box = boundControls().commErrorText;
@@ -62,7 +116,11 @@ bool attemptExchange(const QString& command, QString& reply) {
     if (!FrameChecks::IsRequestShapeValid(command, reg)) return false;
     linkState().RxBuffer.clear();
     TransmitCommand(command);
-    return WaitForReply(reply) && FrameChecks::IsEchoOf(reply, command[0], reg);
+    if (!WaitForReply(reply)) return false;
+    if (FrameChecks::IsEchoOf(reply, command[0], reg)) return true;
+    // A sound reply to another request: the answer to this one may follow.
+    input.lastWaitClean = false;
+    return false;
 }
 
 }  // namespace
@@ -70,6 +128,7 @@ bool attemptExchange(const QString& command, QString& reply) {
 void bindControls(const LinkControls& controls) {
     boundControls() = controls;
     linkClosed = false;
+    input = InputState();
 }
 const LinkControls& controls() { return boundControls(); }
 
@@ -84,18 +143,16 @@ void CloseLink() {
 bool LinkClosed() { return linkClosed; }
 
 QString ComputeChecksum(const QString& text) {
-    unsigned x = 0;
-    for (QChar c : text) {
-        x ^= c.unicode() & 0xff;
-        if (c == u'\r') break;
-    }
-    static const char digits[] = "0123456789ABCDEF";
-    return QString(QChar(digits[(x / 16) & 0xf])) + QChar(digits[x % 16]);
+    const unsigned x = checksumOf(text);
+    const QChar digits[] = {highDigit(x), lowDigit(x)};
+    return QString(digits, 2);
 }
 
 bool IsReplyChecksumValid(const QString& reply) {
-    if (reply.size() < 5) return false;
-    return reply.right(2) == ComputeChecksum(reply);
+    const qsizetype n = reply.size();
+    if (n < 5) return false;
+    const unsigned x = checksumOf(reply);
+    return reply[n - 2] == highDigit(x) && reply[n - 1] == lowDigit(x);
 }
 
 void TransmitCommand(const QString& command) {
@@ -112,8 +169,14 @@ void TransmitCommand(const QString& command) {
     SerialPort* port = c.mainPort;
     if (!port || linkClosed) return;
     if (!port->portOpen()) port->setPortOpen(true);
-    port->input();
-    port->setInBufferCount(0);
+    if (link.ChecksumDisabled || staleInputPossible(*port)) {
+        port->input();
+        port->setInBufferCount(0);
+        input.strayInput = false;
+    }
+    input.portOpenings = port->openCount();
+    input.lastWaitClean = false;
+    input.replyExpected = true;
     // A text with a line break or another control character inside would
     // reach the meter as more than one request; it is not written.
     if (!FrameChecks::IsSingleRequestText(command)) return;
@@ -122,7 +185,10 @@ void TransmitCommand(const QString& command) {
         port->output(bytesOf(command));
         return;
     }
-    const QString framed = command + ComputeChecksum(command);
+    const unsigned sum = checksumOf(command);
+    QString framed;
+    framed.reserve(command.size() + 2);
+    framed.append(command).append(highDigit(sum)).append(lowDigit(sum));
     port->output(bytesOf(framed));
     Timer_wait::AddCommTrace(Timer_wait::TraceRequest, framed);
 }
@@ -138,10 +204,14 @@ bool WaitForReply(QString& reply) {
     if (!link.ChecksumDisabled && !IsReplyChecksumValid(link.LastReply)) link.ReplyComplete = false;
     if (timer) timer->stop();
     bool received = link.ReplyComplete;
+    input.replyExpected = false;
+    // Without the checksum a reply is complete at its carriage return, and
+    // digits a meter sends after it may still be on their way.
+    input.lastWaitClean = received && !link.ChecksumDisabled;
+    if (!received) input.lastFailedWait = std::chrono::steady_clock::now();
     if (received) {
         Timer_wait::AddCommTrace(Timer_wait::TraceResponse, link.LastReply);
-        reply = link.LastReply;
-        Timer_wait::TrimAtCR(reply);
+        setTextBeforeCR(reply, link.LastReply);
     } else {
         Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, link.LastReply);
         ++link.CommErrorCount;
@@ -178,12 +248,14 @@ bool SendCommandAndPause(const QString& command, QString& reply) {
 void CollectReply(SerialPort& port) {
     if (port.inBufferCount() <= 0) return;
     LinkState& link = linkState();
-    link.RxBuffer += textOf(port.input());
+    if (!input.replyExpected) input.strayInput = true;
+    link.RxBuffer += QString::fromLatin1(port.input());
     if (!FrameChecks::IsReplyComplete(link.RxBuffer, link.ChecksumDisabled)) return;
     link.LastReply = link.RxBuffer;
     link.ReplyComplete = true;
     link.RxBuffer.clear();
-    port.setInBufferCount(0);
+    // What comes after a complete reply is dropped by the next send.
+    input.replyExpected = false;
 }
 
 void OnReplyTimeout() {

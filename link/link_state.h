@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
+
+#include "link/trace_ring.h"
 
 // The variables of the meter link, shared by every window. They start empty,
 // zero or false at each run; tests start from a fresh state with
@@ -21,7 +22,7 @@ struct LinkState {
     bool NanDetectDisabled = false;
     bool LivePollingEnabled = false;
     int SelectedPort = 0;
-    std::array<QString, TraceSlots> CommTrace;
+    TraceRing CommTrace{TraceSlots};  // CommTrace[i] is the line of slot i as it is saved
     int CommTraceIndex = 0;
     // The frames (before their carriage return) in which a password sent this
     // run can come back: as written and as the meter echoes it. The trace

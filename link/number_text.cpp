@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace NumberText {
@@ -11,11 +12,27 @@ namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Up to 15 digits with no sign, point or exponent after them (register
+// numbers, most values) spell a whole number that a double holds exactly: no
+// conversion needed. Anything else is left to the full reading.
+std::optional<double> plainWholeNumber(QStringView text, qsizetype start) {
+    constexpr qsizetype MaxDigits = 15;
+    long long whole = 0;
+    qsizetype i = start;
+    while (i < text.size() && i - start < MaxDigits && isDigit(text[i]))
+        whole = whole * 10 + (text[i++].unicode() - u'0');
+    if (i == start) return std::nullopt;
+    if (i < text.size() && (isDigit(text[i]) || text[i] == u'.' || text[i] == u'e' || text[i] == u'E'))
+        return std::nullopt;
+    return static_cast<double>(whole);
+}
+
 }  // namespace
 
 double leadingNumberValue(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
+    if (const std::optional<double> whole = plainWholeNumber(text, i)) return *whole;
     std::string spelled;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) spelled += char(text[i++].unicode());
     bool digits = false;
@@ -51,6 +68,7 @@ double leadingNumberValue(QStringView text) {
 }
 
 double roundHalfEven(double value) {
+    if (std::trunc(value) == value) return value;  // whole already (or infinite)
     const int saved = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);

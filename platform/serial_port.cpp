@@ -156,6 +156,7 @@ bool SerialPort::setPortOpen(bool open) {
         port_.close();
         return false;
     }
+    ++openCount_;
     lastError_ = Error::None;
     return true;
 }
@@ -194,7 +195,9 @@ bool SerialPort::output(const QByteArray& bytes) {
 
 QByteArray SerialPort::input() {
     if (!port_.isOpen()) return {};
-    return inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+    // What the port has read from the device is all there is: readAll would
+    // grow its result in steps for a device of unknown size.
+    return port_.read(inputLen_ > 0 ? inputLen_ : port_.bytesAvailable());
 }
 
 int SerialPort::inBufferCount() const {

@@ -43,6 +43,9 @@ class SerialPort : public QObject {
 
     bool setPortOpen(bool open);
     bool portOpen() const;
+    // Counts the successful opens, so that a user of the port can tell that it
+    // was opened anew (and may hold what the device sent before).
+    int openCount() const { return openCount_; }
 
     // A write the device refuses fails at once and is not queued; a device
     // that went away closes the port, which the next open finds again.
@@ -82,6 +85,7 @@ class SerialPort : public QObject {
     QSerialPort port_;
     QString settings_ = QStringLiteral("9600,n,8,1");
     int commPort_ = 1;
+    int openCount_ = 0;
     int inputLen_ = 0;
     int rThreshold_ = 1;
     Handshaking handshaking_ = Handshaking::None;

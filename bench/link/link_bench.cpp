@@ -7,13 +7,10 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench/support/paired_rounds.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
 #include "main_window/form_main.h"
@@ -22,11 +19,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using PairedRounds::Clock;
+using PairedRounds::secondsSince;
 
 double threadCpuSeconds() {
     rusage usage{};
@@ -76,11 +70,6 @@ double checkedExchanges(Form_main& window, int count) {
     return KD7M::linkState().CommErrorCount == errorsBefore ? elapsed / count : -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,37 +81,26 @@ int main(int argc, char** argv) {
     settings.mapPort(1, QString::fromStdString(meter.devicePath()));
     Form_main window;
 
-    // Paired rounds alternate between the two, so that other load on the
-    // machine falls on both alike; each round gives a ratio, and the median of
-    // the ratios is the figure. A round in which an exchange failed is invalid:
-    // it is reported and run again, never folded in.
-    const int rounds = 7, exchanges = 200, maxRounds = 3 * rounds;
-    std::vector<double> plainTimes, checkedTimes, ratios;
-    int invalid = 0;
-    for (int round = 0; int(ratios.size()) < rounds && round < maxRounds; ++round) {
-        const double plain = plainRoundTrips(meter.devicePath(), exchanges);
-        const double checked = checkedExchanges(window, exchanges);
-        if (plain <= 0 || checked <= 0) {
-            ++invalid;
-            continue;
-        }
-        plainTimes.push_back(plain);
-        checkedTimes.push_back(checked);
-        ratios.push_back(checked / plain);
-    }
-    if (ratios.empty()) {
+    // A round in which an exchange failed (a retry times something else
+    // than an exchange) is invalid: it is reported and run again.
+    const int rounds = 61, exchanges = 50, maxRounds = 3 * rounds;
+    const PairedRounds::Result result = PairedRounds::run(
+        rounds, maxRounds, [&] { return plainRoundTrips(meter.devicePath(), exchanges); },
+        [&] { return checkedExchanges(window, exchanges); });
+    if (result.empty()) {
         std::printf("no valid round: every round had a failed exchange\n");
         return 1;
     }
     std::printf("%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange left out)\n",
-                ratios.size(), exchanges, invalid);
-    std::printf("plain pseudo-terminal round trip   %8.1f us (median)\n", median(plainTimes) * 1e6);
-    std::printf("checked exchange                   %8.1f us (median)\n", median(checkedTimes) * 1e6);
+                result.ratios.size(), exchanges, result.invalid);
+    std::printf("plain pseudo-terminal round trip   %8.1f us (median)\n",
+                PairedRounds::median(result.baseline) * 1e6);
+    std::printf("checked exchange                   %8.1f us (median)\n",
+                PairedRounds::median(result.measured) * 1e6);
     std::printf(
         "ratio checked / plain              %8.2f   median of the rounds' ratios, range %.2f-%.2f"
         "   (goal: at most 1.2)\n",
-        median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()));
+        result.medianRatio(), result.lowestRatio(), result.highestRatio());
 
     // Waiting: a meter that takes 60 ms to answer keeps the program waiting
     // most of the time; the thread's CPU over that span is the cost of waiting.

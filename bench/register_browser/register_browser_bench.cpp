@@ -1,17 +1,17 @@
 // The register browser's "Display Parameters" against the same requests sent
-// as bare checked exchanges in the same run. Reading all registers waits a
-// 300 ms settling delay first by design; the bench takes it off before it
-// compares.
+// as bare checked exchanges in the same run. Reading all registers pauses by
+// design: a 300 ms settling wait before the list and the 100 ms pause with
+// which the unit reads begin. The bench takes both off before it compares.
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/paired_rounds.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
 #include "link/shared_registers.h"
 #include "link/startup_tables.h"
+#include "link/timer_wait.h"
 #include "main_window/form_main.h"
 #include "register_browser/form1.h"
 #include "tests/support/temp_settings.h"
@@ -19,38 +19,47 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using PairedRounds::Clock;
+using PairedRounds::secondsSince;
+
 constexpr double SettlingSeconds = 0.3;
+constexpr double UnitPauseSeconds = 0.1;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
+// Seconds, or -1 when an exchange failed (a retry times something else).
 double readAll(Form1& browser) {
+    const int errorsBefore = KD7M::linkState().CommErrorCount;
     const auto start = Clock::now();
     browser.Command_display_Click();
-    const double elapsed = secondsSince(start) - SettlingSeconds;
+    const double elapsed = secondsSince(start) - SettlingSeconds - UnitPauseSeconds;
     browser.Timer3.stop();
-    return elapsed;
+    return KD7M::linkState().CommErrorCount == errorsBefore ? elapsed : -1;
 }
 
 // The list's registers and the three unit reads that end a read-all.
-double bareExchanges(const Form1& browser) {
+std::vector<QString> readAllRequests(const Form1& browser) {
     std::vector<QString> requests;
     for (int k = 0; k < RegisterBrowser::RegisterListCount; ++k)
         requests.push_back(
             MeterRegisters::readRequestPadded(browser.tables().RegisterList[k].RegisterNumber));
     for (int reg : {MeterRegisters::FlowUnitCode, MeterRegisters::ref_temp_unit, MeterRegisters::press_unit})
         requests.push_back(MeterRegisters::readRequestPadded(reg));
+    return requests;
+}
+
+double bareExchanges(const std::vector<QString>& requests) {
+    const int errorsBefore = KD7M::linkState().CommErrorCount;
     QString reply;
     const auto start = Clock::now();
     for (const QString& request : requests) KD7M::SendCommand(request, reply);
-    return secondsSince(start);
+    const double elapsed = secondsSince(start);
+    return KD7M::linkState().CommErrorCount == errorsBefore ? elapsed : -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The pause with which the unit reads begin, on its own.
+double unitPause() {
+    const auto start = Clock::now();
+    Timer_wait::WaitMs(100);
+    return secondsSince(start);
 }
 
 }  // namespace
@@ -68,22 +77,29 @@ int main(int argc, char** argv) {
     if (!window.MSComm1.setPortOpen(true)) return 1;
     Form1 browser;
     Globals::InitTables();
+    const std::vector<QString> requests = readAllRequests(browser);
 
-    // Alternating rounds; the median of the per-round ratios, so that other
-    // load on the machine falls on both alike.
-    const int rounds = 9;
-    std::vector<double> ratios, browserTimes, bareTimes;
-    for (int round = 0; round < rounds; ++round) {
-        const double bare = bareExchanges(browser);
-        const double all = readAll(browser);
-        bareTimes.push_back(bare);
-        browserTimes.push_back(all);
-        ratios.push_back(all / bare);
+    const int rounds = 15, maxRounds = 3 * rounds;
+    const PairedRounds::Result result = PairedRounds::run(
+        rounds, maxRounds, [&] { return bareExchanges(requests); }, [&] { return readAll(browser); });
+    if (result.empty()) {
+        std::printf("no valid round: every round had a failed exchange\n");
+        return 1;
     }
-    std::printf("median of %d alternating rounds, %d registers and 3 unit reads each\n", rounds,
-                RegisterBrowser::RegisterListCount);
-    std::printf("bare checked exchanges                  %8.1f ms\n", median(bareTimes) * 1e3);
-    std::printf("Display Parameters less its 300 ms wait %8.1f ms\n", median(browserTimes) * 1e3);
-    std::printf("median ratio                            %8.2f   (goal: at most 1.2)\n", median(ratios));
+    std::vector<double> pauses;
+    for (int i = 0; i < rounds; ++i) pauses.push_back(unitPause());
+
+    std::printf("%zu valid rounds of %d registers and 3 unit reads (%d invalid rounds left out)\n",
+                result.ratios.size(), RegisterBrowser::RegisterListCount, result.invalid);
+    std::printf("bare checked exchanges                        %8.1f ms (median)\n",
+                PairedRounds::median(result.baseline) * 1e3);
+    std::printf("Display Parameters less its 300 + 100 ms waits %7.1f ms (median)\n",
+                PairedRounds::median(result.measured) * 1e3);
+    std::printf(
+        "ratio read-all / bare                         %8.2f   median of the rounds' ratios, range %.2f-%.2f"
+        "   (goal: at most 1.2)\n",
+        result.medianRatio(), result.lowestRatio(), result.highestRatio());
+    std::printf("the 100 ms pause measured alone               %8.1f ms (median)\n",
+                PairedRounds::median(pauses) * 1e3);
     return 0;
 }

@@ -107,6 +107,24 @@ TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
         EXPECT_EQ(Timer_wait::MaskSecrets(c.received), c.masked) << c.received.toStdString();
 }
 
+TEST_F(CommTraceTest, ALineIsMaskedWithThePasswordsKnownWhenItWasTraced) {
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "4 7\r");
+    Timer_wait::NoteSentRequest("S 024 pw5731\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "4 pw5731\r");
+    // Passwords sent afterwards push the first out of the list of known ones:
+    // what was traced with it stays masked. A short one sent last must not
+    // blank a line traced before it.
+    for (int i = 0; i < 20; ++i) Timer_wait::NoteSentRequest("S 042 other" + QString::number(i) + "\r");
+    Timer_wait::NoteSentRequest("S 024 7\r");
+    ASSERT_FALSE(link().SentSecretFrames.contains("S 024 pw5731"));
+    ASSERT_TRUE(link().SentSecretFrames.contains("S 24 7"));
+    EXPECT_EQ(link().CommTrace[0].mid(19), "Err Response Detected, rx=4 7\r");
+    EXPECT_EQ(link().CommTrace[1].mid(19), "Err Response Detected, rx=4 ******\r");
+    const QByteArray file = saveTo(dir.filePath("later.txt"));
+    EXPECT_FALSE(file.contains("pw5731")) << file.toStdString();
+    EXPECT_TRUE(file.contains("rx=4 7\r")) << file.toStdString();
+}
+
 TEST_F(CommTraceTest, RingWrapsAfter9999Lines) {
     for (int i = 0; i < 9999; ++i) Timer_wait::AddCommTrace("line " + QString::number(i));
     EXPECT_EQ(link().CommTraceIndex, 0);

@@ -103,6 +103,35 @@ TEST(WholeValueAs, EveryTypeKeepsToItsOwnRange) {
     EXPECT_EQ(NumberText::wholeValueAs<qint64>(u"-9223372036854775808"), std::numeric_limits<qint64>::min());
 }
 
+TEST(LeadingNumberValue, WholeNumbersAndTheFormsAroundThem) {
+    struct Case {
+        const char16_t* text;
+        double value;
+    } cases[] = {
+        {u"59", 59},
+        {u"  022 x", 22},
+        {u"7\r62", 7},
+        {u"123456789012345", 123456789012345.0},
+        {u"12345678901234567", 12345678901234567.0},  // more digits than a whole double holds
+        {u"12.5", 12.5},
+        {u"12.", 12},
+        {u"12e3", 12000},
+        {u"12E+2", 1200},
+        {u"12e", 12},
+        {u"12ex", 12},
+        {u"-12", -12},
+        {u"+12", 12},
+        {u"1 2", 1},
+        {u"", 0},
+        {u"x12", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberText::leadingNumberValue(c.text), c.value)
+            << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(NumberText::wholeValue(u"24.5"), 24);
+    EXPECT_EQ(NumberText::wholeValue(u"41.6"), 42);
+}
+
 TEST_F(RegisterReadsTest, NanQuestionIsAskedUntilYes) {
     meter.setValue("R 0", "NaN");
     ScriptedPrompts prompts;

@@ -1,0 +1,56 @@
+#pragma once
+
+// Paired rounds for the benchmarks: the baseline and the measured work take
+// turns, so that other load on the machine falls on both alike; each round
+// gives a ratio, and the median of the ratios is the figure.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace PairedRounds {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Result {
+    std::vector<double> baseline, measured, ratios;  // the valid rounds', in their order
+    int invalid = 0;                                 // rounds left out
+
+    bool empty() const { return ratios.empty(); }
+    double medianRatio() const { return median(ratios); }
+    double lowestRatio() const { return *std::min_element(ratios.begin(), ratios.end()); }
+    double highestRatio() const { return *std::max_element(ratios.begin(), ratios.end()); }
+};
+
+// Runs rounds of `baseline` then `measured` until `rounds` are valid or
+// `maxRounds` have run. Each returns the time it took (both in one unit), or a
+// value of 0 or less when something failed in it: such a round is invalid,
+// counted and never folded in.
+inline Result run(int rounds, int maxRounds, const std::function<double()>& baseline,
+                  const std::function<double()>& measured) {
+    Result result;
+    for (int round = 0; int(result.ratios.size()) < rounds && round < maxRounds; ++round) {
+        const double base = baseline();
+        const double work = measured();
+        if (base <= 0 || work <= 0) {
+            ++result.invalid;
+            continue;
+        }
+        result.baseline.push_back(base);
+        result.measured.push_back(work);
+        result.ratios.push_back(work / base);
+    }
+    return result;
+}
+
+}  // namespace PairedRounds
