@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 
 // The meter registers that several windows read or write, named as in the
 // register table where it has them.
@@ -45,12 +46,20 @@ inline constexpr int LastGasPercent = 515;
 // Alarm bit of Status that also marks a sensor failure for the verification.
 inline constexpr int SensorOutOfRangeBit = 32;
 
-// "R " + the register in plain digits ("R 0", "R 23").
-inline QString readRequest(int reg) { return "R " + QString::number(reg) + "\r"; }
-// "R " + the register with at least three digits ("R 022").
-inline QString readRequestPadded(int reg) {
-    return "R " + QString::number(reg).rightJustified(3, u'0') + "\r";
+// "R " + the register with at least `width` digits + a carriage return, made
+// in one string: the register browser builds one per row.
+inline QString readRequestOfWidth(int reg, qsizetype width) {
+    const QString number = QString::number(reg);
+    QString request;
+    request.reserve(3 + std::max(width, number.size()));
+    request.append(u"R ");
+    for (qsizetype i = number.size(); i < width; ++i) request.append(u'0');
+    return request.append(number).append(u'\r');
 }
+// "R " + the register in plain digits ("R 0", "R 23").
+inline QString readRequest(int reg) { return readRequestOfWidth(reg, 0); }
+// "R " + the register with at least three digits ("R 022").
+inline QString readRequestPadded(int reg) { return readRequestOfWidth(reg, 3); }
 
 }  // namespace MeterRegisters
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include "link/meter_units.h"
@@ -155,6 +156,18 @@ TEST_F(RegisterBrowserTest, WithoutAMeterEveryValueReadsNoResponse) {
     prompts.answerInput("Enter Value", "1");
     clickValueCell(29 + 2);
     EXPECT_EQ(value(29 + 2), "no_resp/");
+}
+
+// The picture of the window in the documentation: written when
+// KD7M_SCREENSHOT_DIR names a folder.
+TEST_F(RegisterBrowserTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("KD7M_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "KD7M_SCREENSHOT_DIR is not set";
+    browser->Command_display_Click();
+    browser->Timer3.stop();
+    browser->Timer3_Timer();
+    browser->show();
+    EXPECT_TRUE(browser->grab().save(QDir(folder).filePath("register-browser.png")));
 }
 
 }  // namespace
