@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,21 @@ class ConfigDialogTest : public ConfigWindowTest {
     // counted failure folded into the sending they repeat.
     std::vector<std::string> sendings() const { return Retries::folded(sent()); }
 
+    // Puts the meter behind a fixed device name, as a meter's own device name
+    // is, so that after an unplug the link's reopening cannot reach another
+    // test's pseudo-terminal that took the freed device number.
+    void meterBehindFixedName() {
+        const std::string path = linkFolder_.filePath("meter").toStdString();
+        ASSERT_TRUE(meter.setLinkPath(path));
+        settings.mapPort(1, QString::fromStdString(path));
+        form->MSComm1.setPortOpen(false);
+        ASSERT_TRUE(form->MSComm1.setCommPort(1));
+        ASSERT_TRUE(form->MSComm1.setPortOpen(true));
+    }
+
     // Runs the deletions that a closed dialog asked for.
     static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  private:
+    QTemporaryDir linkFolder_;
 };

@@ -248,6 +248,8 @@ TEST_F(ClockDialogTest, TheCloseBoxDuringThePollsWaitEndsThePollAndTheDialogOnce
 }
 
 TEST_F(ClockDialogTest, AnUnpluggedMeterEmptiesTheClockAndItComesBackOncePluggedIn) {
+    ASSERT_TRUE(open());
+    meterBehindFixedName();
     Form_set_rtc* dialog = openClock();
     ASSERT_TRUE(dialog);
     meter.setClockRunning(false);
@@ -262,7 +264,6 @@ TEST_F(ClockDialogTest, AnUnpluggedMeterEmptiesTheClockAndItComesBackOncePlugged
     EXPECT_EQ(dialog->Text_rtc_time->text(), "");
     std::string error;
     ASSERT_TRUE(meter.start(&error)) << error;
-    settings.mapPort(1, QString::fromStdString(meter.devicePath()));
     // A loaded machine can make all three waits of a tick miss their reply; the next tick tries again.
     for (int tick = 0; tick < 5 && dialog->Text_rtc_time->text() != shown; ++tick)
         dialog->Timer_time_update_Timer();

@@ -127,6 +127,8 @@ TEST_F(DisplayDialogTest, ClosedDuringAWriteItHidesAndGoesOnceTheWriteHasEnded) 
 }
 
 TEST_F(DisplayDialogTest, AnUnpluggedMeterFailsTheWriteAndTheNextOneReachesTheMeterAgain) {
+    ASSERT_TRUE(open());
+    meterBehindFixedName();
     Form_display* dialog = openDisplay();
     ASSERT_TRUE(dialog);
     meter.unplug();
@@ -137,7 +139,6 @@ TEST_F(DisplayDialogTest, AnUnpluggedMeterFailsTheWriteAndTheNextOneReachesTheMe
     EXPECT_EQ(dialog->Combo_dsp1l1->currentIndex(), 1) << "the selector keeps the user's choice";
     std::string error;
     ASSERT_TRUE(meter.start(&error)) << error;
-    settings.mapPort(1, QString::fromStdString(meter.devicePath()));
     meter.clearRequests();
     choose(dialog->Combo_dsp1l1, 1);
     EXPECT_EQ(sendings(), std::vector<std::string>{"S 52 1\r"});
