@@ -98,10 +98,11 @@ void Form1::buildControls() {
         const char* caption;
         int left, top, width, height;
     } buttons[] = {
-        {&Command1, "Scan enable/disable", 1920, 6840, 1455, 495},
-        {&Command_display, "Display Parameters", 6120, 6840, 1695, 495},
-        {&Command_print_log, "print com Log", 7800, 6840, 735, 495},
-        {&Command3, "Exit", 8760, 6840, 1215, 495},
+        // Wider than the design's buttons, whose captions our fonts would cut.
+        {&Command1, "Scan enable/disable", 1080, 6840, 2175, 495},
+        {&Command_display, "Display Parameters", 5520, 6840, 1995, 495},
+        {&Command_print_log, "print com Log", 7605, 6840, 1635, 495},
+        {&Command3, "Exit", 9330, 6840, 1215, 495},
         {&Command_change, "Change", 9360, 3000, 735, 375},
     };
     for (const ButtonPlace& b : buttons) {
