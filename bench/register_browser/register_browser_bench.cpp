@@ -13,11 +13,15 @@
 // its own and left out of the read-all's time, and the bare side sends the
 // same 21 requests untimed at the same point, so that the unit reads follow
 // exchanges on both sides.
+//
+// Beside the wall times, which the machine's load swings, it reports the CPU
+// time of the program's thread over the same work, without the scan's.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTimerEvent>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/support/paired_rounds.h"
@@ -36,6 +40,12 @@ namespace {
 using PairedRounds::Clock;
 using PairedRounds::secondsSince;
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 constexpr int ValueColumn = 2;
 constexpr int FirstRegisterRow = 2;
 
@@ -46,6 +56,7 @@ struct Marks {
     Clock::time_point paused;     // the pause before the unit reads ended
     // The scan ticks handled meanwhile, each from its arrival to its handler's end.
     std::vector<std::pair<Clock::time_point, Clock::time_point>> scanTicks;
+    double scanCpu = 0;  // the CPU time the program's thread spent in them
 };
 
 double seconds(Clock::time_point from, Clock::time_point to) {
@@ -76,13 +87,21 @@ struct ScanTickStamps : QObject {
     Marks& marks;
     ScanTickStamps(QTimer& scanTimer, Marks& m) : marks(m) {
         scanTimer.installEventFilter(this);
-        QObject::connect(&scanTimer, &QTimer::timeout, this,
-                         [this] { marks.scanTicks.back().second = Clock::now(); });
+        QObject::connect(&scanTimer, &QTimer::timeout, this, [this] {
+            marks.scanTicks.back().second = Clock::now();
+            marks.scanCpu += threadCpuSeconds() - tickCpu_;
+        });
     }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Timer) marks.scanTicks.push_back({Clock::now(), Clock::now()});
+        if (event->type() == QEvent::Timer) {
+            marks.scanTicks.push_back({Clock::now(), Clock::now()});
+            tickCpu_ = threadCpuSeconds();
+        }
         return false;
     }
+
+  private:
+    double tickCpu_ = 0;
 };
 
 // The times between the arrivals of the list's requests at the meter, in the
@@ -117,7 +136,7 @@ struct ReadAll {
     const std::vector<QString>& expectedRequests;
     Marks marks;
     ScanTickStamps scanStamps{browser.Timer3, marks};
-    std::vector<double> settles, pauses, spacings, scanPasses, listTimes, unitTimes;
+    std::vector<double> settles, pauses, spacings, scanPasses, listTimes, unitTimes, cpuTimes;
     int requestsSeen = 0;
 
     ReadAll(Form_main& w, Form1& b, MeterEmulator& m, const std::vector<QString>& expected)
@@ -141,9 +160,11 @@ struct ReadAll {
         const int errorsBefore = KD7M::linkState().CommErrorCount;
         marks = Marks();
         meter.clearRequests();
+        const double cpuStart = threadCpuSeconds();
         const auto start = Clock::now();
         browser.Command_display_Click();
         const auto end = Clock::now();
+        const double cpu = threadCpuSeconds() - cpuStart - marks.scanCpu;
         browser.Timer3.stop();
         if (KD7M::linkState().CommErrorCount != errorsBefore) return -1;
         const Clock::time_point unset{};
@@ -155,6 +176,7 @@ struct ReadAll {
         pauses.push_back(seconds(marks.listShown, marks.paused));
         for (const auto& [tickFrom, tickTo] : marks.scanTicks)
             scanPasses.push_back(seconds(tickFrom, tickTo));
+        cpuTimes.push_back(cpu);
         listTimes.push_back(seconds(marks.settled, marks.listShown));
         unitTimes.push_back(secondsWithoutScan(marks.paused, end, marks));
         return listTimes.back() + unitTimes.back();
@@ -190,7 +212,7 @@ struct BareExchanges {
     const std::vector<QString> scan;
     MeterEmulator& meter;
     DelayTicks ticks;
-    std::vector<double> spacings, listTimes, unitTimes;
+    std::vector<double> spacings, listTimes, unitTimes, cpuTimes;
 
     BareExchanges(const std::vector<QString>& r, std::vector<QString> s, MeterEmulator& m, QTimer& delayTimer)
         : requests(r), scan(std::move(s)), meter(m), ticks(delayTimer) {}
@@ -200,19 +222,24 @@ struct BareExchanges {
         const std::size_t listCount = RegisterBrowser::RegisterListCount;
         QString reply;
         meter.clearRequests();
+        const double cpuStart = threadCpuSeconds();
         Timer_wait::WaitMs(300);
         for (std::size_t i = 0; i < listCount; ++i) KD7M::SendCommand(requests[i], reply);
         const double list = secondsSince(ticks.last);
         Timer_wait::WaitMs(100);
+        const double scanCpuStart = threadCpuSeconds();
         for (const QString& request : scan) KD7M::SendCommand(request, reply);
+        const double scanCpu = threadCpuSeconds() - scanCpuStart;
         const auto unitsStart = Clock::now();
         for (std::size_t i = listCount; i < requests.size(); ++i) KD7M::SendCommand(requests[i], reply);
         const double units = secondsSince(unitsStart);
+        const double cpu = threadCpuSeconds() - cpuStart - scanCpu;
         std::vector<QString> sent(requests.begin(), requests.begin() + listCount);
         sent.insert(sent.end(), scan.begin(), scan.end());
         sent.insert(sent.end(), requests.begin() + listCount, requests.end());
         if (KD7M::linkState().CommErrorCount != errorsBefore || requestsAtMeter(meter) != sent) return -1;
         addRequestSpacings(meter, spacings);
+        cpuTimes.push_back(cpu);
         listTimes.push_back(list);
         unitTimes.push_back(units);
         return list + units;
@@ -260,6 +287,12 @@ int main(int argc, char** argv) {
         "%.3f ms (medians)\n",
         PairedRounds::median(bare.listTimes) * 1e3, PairedRounds::median(readAll.listTimes) * 1e3,
         PairedRounds::median(bare.unitTimes) * 1e3, PairedRounds::median(readAll.unitTimes) * 1e3);
+    const double bareCpu = PairedRounds::median(bare.cpuTimes),
+                 readAllCpu = PairedRounds::median(readAll.cpuTimes);
+    std::printf(
+        "CPU of the program's thread, waits included, scan left out: bare %.2f ms, read-all %.2f ms, "
+        "ratio %.2f (medians)\n",
+        bareCpu * 1e3, readAllCpu * 1e3, readAllCpu / bareCpu);
     const double bareSpacing = PairedRounds::median(bare.spacings);
     const double readAllSpacing = PairedRounds::median(readAll.spacings);
     std::printf(
