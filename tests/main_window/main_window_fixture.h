@@ -35,24 +35,12 @@ class MainWindowTest : public ::testing::Test {
     // is collected only after the probe's wait has ended. A person then closes
     // the message and picks the meter's port; other prompts go on to the
     // responder that was there before.
-    class PortNotFoundClosed : public Prompts::Responder {
+    class PortNotFoundClosed : public PromptsInFront {
       public:
-        PortNotFoundClosed() : previous_(Prompts::responder()) { Prompts::setResponder(this); }
-        ~PortNotFoundClosed() override { Prompts::setResponder(previous_); }
-        PortNotFoundClosed(const PortNotFoundClosed&) = delete;
-        PortNotFoundClosed& operator=(const PortNotFoundClosed&) = delete;
-
         Prompts::Answer message(const Prompts::Message& m) override {
             if (m.text == "KD7M USB Port was not found") return Prompts::Answer::Ok;
             return next().message(m);
         }
-        QString input(const Prompts::Input& in) override { return next().input(in); }
-        QString file(const Prompts::FileDialog& d) override { return next().file(d); }
-
-      private:
-        Prompts::Responder& next() { return previous_ ? *previous_ : unexpected_; }
-        Prompts::Responder* previous_;
-        UnexpectedPrompts unexpected_;
     };
 
     void SetUp() override {

@@ -24,3 +24,19 @@ QString UnexpectedPrompts::file(const Prompts::FileDialog& dialog) {
     report("file dialog", dialog.title);
     return {};
 }
+
+PromptsInFront::PromptsInFront() : previous_(Prompts::responder()) { Prompts::setResponder(this); }
+
+PromptsInFront::~PromptsInFront() { Prompts::setResponder(previous_); }
+
+Prompts::Answer PromptsInFront::message(const Prompts::Message& message) { return next().message(message); }
+
+QString PromptsInFront::input(const Prompts::Input& input) { return next().input(input); }
+
+QString PromptsInFront::file(const Prompts::FileDialog& dialog) { return next().file(dialog); }
+
+Prompts::Responder& PromptsInFront::next() { return previous_ ? *previous_ : unexpected_; }
+
+bool PromptsInFront::testScriptsPrompts() const {
+    return previous_ && !dynamic_cast<UnexpectedPrompts*>(previous_);
+}
