@@ -1,6 +1,7 @@
 #include "link/number_format.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -31,20 +32,25 @@ struct Significant {
 Significant significantOf(double magnitude) {
     Significant s;
     if (magnitude == 0.0) return s;
+    // "d.dddddddddddddde+xx": the digits around the point, then the exponent.
     char buf[64];
-    auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, SignificantDigits - 1);
-    const std::string text(buf, end);
-    const auto e = text.find('e');
-    s.digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
-    s.exponent = std::stoi(text.substr(e + 1));
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, SignificantDigits - 1)
+            .ptr;
+    const char* begin = buf;
+    const char* e = std::find(begin, end, 'e');
+    s.digits.assign(begin, 1);
+    if (e - begin > 2) s.digits.append(begin + 2, e);
+    const char* exponent = e + 1;
+    if (exponent < end && *exponent == '+') ++exponent;
+    std::from_chars(exponent, end, s.exponent);
     return s;
 }
 
-Decimal decimalOf(double value) {
+// The digits of a value whose significant digits and exponent are known.
+Decimal decimalOf(const Significant& s, bool negative) {
     Decimal d;
-    d.negative = std::signbit(value);
-    const Significant s = significantOf(std::fabs(value));
+    d.negative = negative;
     if (s.exponent >= 0) {
         std::string digits = s.digits;
         if (int(digits.size()) < s.exponent + 1) digits.append(s.exponent + 1 - digits.size(), '0');
@@ -55,6 +61,8 @@ Decimal decimalOf(double value) {
     }
     return d;
 }
+
+Decimal decimalOf(double value) { return decimalOf(significantOf(std::fabs(value)), std::signbit(value)); }
 
 // Keeps `decimals` fraction digits, halves away from zero.
 void roundAt(Decimal& d, int decimals) {
@@ -116,23 +124,33 @@ Pattern parsePattern(QStringView text) {
 
 QString decimalSeparator() { return QLocale().decimalPoint(); }
 
-// The general form's digits, with `point` as the decimal point and the
-// integer part "0" below 1 unless `bareFraction`.
-QString generalDigits(double magnitude, const QString& point, bool bareFraction) {
+QLatin1String latin1(const std::string& digits, std::size_t from = 0) {
+    return QLatin1String(digits.data() + from, qsizetype(digits.size() - from));
+}
+
+// `sign` and the general form's digits, with `point` as the decimal point and
+// the integer part "0" below 1 unless `bareFraction`, built in one string.
+QString generalDigits(double magnitude, QLatin1String sign, const QString& point, bool bareFraction) {
     Significant s = significantOf(magnitude);
     trimTrailingZeros(s.digits, 1);
+    QString text;
+    text.reserve(sign.size() + point.size() + qsizetype(s.digits.size()) + 24);
+    text.append(sign);
     if (s.exponent < FixedExponentMin || s.exponent > FixedExponentMax) {
-        QString text = QString::fromStdString(s.digits.substr(0, 1));
-        if (s.digits.size() > 1) text += point + QString::fromStdString(s.digits.substr(1));
+        text.append(QLatin1Char(s.digits[0]));
+        if (s.digits.size() > 1) text.append(point).append(latin1(s.digits, 1));
         const int e = std::abs(s.exponent);
-        return text + (s.exponent < 0 ? "E-" : "E+") + QString::number(e).rightJustified(2, u'0');
+        text.append(QLatin1String(s.exponent < 0 ? "E-" : "E+"));
+        if (e < 10) text.append(u'0');
+        return text.append(QString::number(e));
     }
-    Decimal d = decimalOf(magnitude);
+    // The trimmed digits give the same decimal digits, less trailing zeros.
+    Decimal d = decimalOf(s, false);
     trimLeadingZeros(d.intPart);
     trimTrailingZeros(d.fracPart);
     if (d.intPart.empty() && (!bareFraction || d.fracPart.empty())) d.intPart = "0";
-    QString text = QString::fromStdString(d.intPart);
-    if (!d.fracPart.empty()) text += point + QString::fromStdString(d.fracPart);
+    text.append(latin1(d.intPart));
+    if (!d.fracPart.empty()) text.append(point).append(latin1(d.fracPart));
     return text;
 }
 
@@ -164,13 +182,12 @@ QString format(double value, QStringView pattern) {
 
 QString generalText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
-    const QString digits = generalDigits(std::fabs(value), decimalSeparator(), false);
-    return (value < 0 ? "-" : "") + digits;
+    return generalDigits(std::fabs(value), QLatin1String(value < 0 ? "-" : ""), decimalSeparator(), false);
 }
 
 QString signedNumberText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
-    return (value < 0 ? "-" : " ") + generalDigits(std::fabs(value), QStringLiteral("."), true);
+    return generalDigits(std::fabs(value), QLatin1String(value < 0 ? "-" : " "), QStringLiteral("."), true);
 }
 
 bool isNumericText(QStringView text) {

@@ -61,19 +61,28 @@ struct Session {
         return {};
     }
 
+    // Gives the window the X input focus and waits until it has it. Without a
+    // window manager nobody else does: the server's focus follows the pointer,
+    // which Qt does not take as an activation, so typed keys reach no widget.
+    bool focus(const std::string& window) const { return xdotool("windowfocus --sync " + window); }
+
+    // Presses a key on the keyboard itself (XTEST) with the window focused.
     bool pressKey(const std::string& window, const std::string& key) const {
-        xdotool("windowactivate --sync " + window);
-        return xdotool("key --window " + window + " " + key);
+        return focus(window) && xdotool("key " + key);
     }
 
-    // Clicks at a point of the window, then types the text into what the
-    // click focused, through the keyboard itself, and presses Return.
-    bool clickAndType(const std::string& window, int x, int y, const std::string& text) const {
-        if (!xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                     " click 1"))
-            return false;
-        std::this_thread::sleep_for(300ms);
-        return xdotool("type --delay 120 " + text) && xdotool("key Return");
+    // Types the text into the focused field of the window that matches the
+    // title pattern, and presses Return, as a person does. A dialog's first
+    // window can be replaced while it settles, so the focus is tried again on
+    // the window found anew.
+    bool typeInto(const std::string& titlePattern, const std::string& text) const {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const std::string window = waitForWindow(titlePattern, 10s);
+            if (window.empty()) return false;
+            if (focus(window)) return xdotool("type --delay 50 " + text) && xdotool("key Return");
+            std::this_thread::sleep_for(500ms);
+        }
+        return false;
     }
 
     // Clicks at a point of the window counted from its top right corner, where
@@ -84,7 +93,6 @@ struct Session {
         const auto at = geometry.find("WIDTH=");
         if (at == std::string::npos) return false;
         const int width = std::atoi(geometry.c_str() + at + 6);
-        xdotool("windowactivate --sync " + window);
         return xdotool("mousemove --window " + window + " " + std::to_string(width - fromRight) + " " +
                        std::to_string(fromTop) + " click 1");
     }
@@ -103,16 +111,27 @@ bool failed(const char* step) {
     return false;
 }
 
+// The emulated meter keeps no passwords of its own: with its access level
+// (register 17) at 2 it grants whatever code is typed, so the bench types one
+// of its own rather than a real one.
+const std::string AnyAccessCode = "4321";
+
+bool meterGotALogin(const Session& s) {
+    for (const MeterEmulator::Request& request : s.meter->requests())
+        if (request.raw.rfind("S 024 ", 0) == 0) return true;
+    return false;
+}
+
 bool openConfiguration(Session& s) {
-    s.meter->setValue("R 17", "2");  // the meter grants the code typed below
+    s.meter->setValue("R 17", "2");
     const std::string main = s.waitForWindow(MainWindowTitle, 10s);
     if (main.empty()) return failed("no main window");
     if (!s.clickFromTopRight(main, ButtonFromRight, ConfigureButtonFromTop)) return failed("no click");
-    if (s.waitForWindow("^Meradyn Password Entry$", 10s).empty()) return failed("no password box");
-    // The box's first window can be replaced as it settles: look again.
-    std::this_thread::sleep_for(1s);
-    const std::string password = s.waitForWindow("^Meradyn Password Entry$", 10s);
-    return !s.waitForWindow("Configure$", 20s).empty() || failed("no configuration window");
+    if (!s.typeInto("^Meradyn Password Entry$", AnyAccessCode))
+        return failed("the password box took no typing");
+    if (!s.waitForWindow("Configure$", 20s).empty()) return true;
+    return failed(meterGotALogin(s) ? "no configuration window after the login"
+                                    : "no configuration window: the typed code never reached the meter");
 }
 
 bool openBothCharts(Session& s) {
@@ -130,13 +149,15 @@ struct Scenario {
     const char* settings;
     // Runs after the main window polls; false when the set-up failed.
     std::function<bool(Session&)> prepare;
+    // The program's CPU must stay under this share of one core (%); 0: no goal.
+    double goalPercent = 0;
 };
 
 const Scenario scenarios[] = {
     {"polling", "the main window polling the meter, no other window open", "", [](Session&) { return true; }},
-    {"configuration", "the configuration window open over the polling main window", "", openConfiguration},
+    {"configuration", "the configuration window open over the polling main window", "", openConfiguration, 3},
     {"charts", "both chart windows open, every chart at its fastest period (0.5 s)",
-     "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts},
+     "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts, 5},
 };
 
 pid_t launch(const std::vector<std::string>& command, const std::string& home) {
@@ -270,6 +291,9 @@ int main(int argc, char** argv) {
             };
             row("kd7m", programCpu, session.program);
             row("idle Qt program, empty window", idleCpu, idle);
+            if (scenario->goalPercent > 0)
+                std::printf("goal: kd7m under %.0f %% of one core: %s\n", scenario->goalPercent,
+                            100.0 * programCpu / wall < scenario->goalPercent ? "met" : "NOT met");
             if (idleCpu > 0)
                 std::printf("ratio kd7m / idle: CPU %.1f x, memory %.2f x\n", programCpu / idleCpu,
                             double(statusKiB(session.program, "VmRSS:")) / statusKiB(idle, "VmRSS:"));

@@ -5,11 +5,23 @@
 // milliseconds early or late, which would swamp the ~10 ms of exchanges; the
 // bench therefore times the read-all's work between them: from the settling
 // timer's tick to the last value written, and from the pause's tick to the end,
-// against the bare exchanges timed the same way after the same waits.
+// against the bare exchanges timed the same way, from the same kind of tick.
+//
+// The read-all switches the scan on before that pause, and the scan's first
+// tick falls due within it, so a scan pass (21 more exchanges) runs before the
+// unit reads. That pass is the scan's work, not the read-all's: it is timed on
+// its own and left out of the read-all's time, and the bare side sends the
+// same 21 requests untimed at the same point, so that the unit reads follow
+// exchanges on both sides.
+//
+// Beside the wall times, which the machine's load swings, it reports the CPU
+// time of the program's thread over the same work, without the scan's.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/support/paired_rounds.h"
@@ -28,6 +40,12 @@ namespace {
 using PairedRounds::Clock;
 using PairedRounds::secondsSince;
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 constexpr int ValueColumn = 2;
 constexpr int FirstRegisterRow = 2;
 
@@ -36,6 +54,54 @@ struct Marks {
     Clock::time_point settled;    // the settling wait ended
     Clock::time_point listShown;  // the last register's value was written
     Clock::time_point paused;     // the pause before the unit reads ended
+    // The scan ticks handled meanwhile, each from its arrival to its handler's end.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> scanTicks;
+    double scanCpu = 0;  // the CPU time the program's thread spent in them
+};
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The part of [from, to] that the scan ticks do not cover.
+double secondsWithoutScan(Clock::time_point from, Clock::time_point to, const Marks& marks) {
+    double result = seconds(from, to);
+    for (const auto& [tickFrom, tickTo] : marks.scanTicks) {
+        const Clock::time_point a = std::max(from, tickFrom), b = std::min(to, tickTo);
+        if (b > a) result -= seconds(a, b);
+    }
+    return result;
+}
+
+// The last tick of the main window's delay timer, which every pause runs on.
+struct DelayTicks : QObject {
+    Clock::time_point last;
+    explicit DelayTicks(QTimer& timer) {
+        QObject::connect(&timer, &QTimer::timeout, this, [this] { last = Clock::now(); });
+    }
+};
+
+// Stamps the scan timer's tick as it arrives, before the pass runs in its
+// handler, and the handler's end from a slot connected after the form's.
+struct ScanTickStamps : QObject {
+    Marks& marks;
+    ScanTickStamps(QTimer& scanTimer, Marks& m) : marks(m) {
+        scanTimer.installEventFilter(this);
+        QObject::connect(&scanTimer, &QTimer::timeout, this, [this] {
+            marks.scanTicks.back().second = Clock::now();
+            marks.scanCpu += threadCpuSeconds() - tickCpu_;
+        });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            marks.scanTicks.push_back({Clock::now(), Clock::now()});
+            tickCpu_ = threadCpuSeconds();
+        }
+        return false;
+    }
+
+  private:
+    double tickCpu_ = 0;
 };
 
 // The times between the arrivals of the list's requests at the meter, in the
@@ -47,14 +113,34 @@ void addRequestSpacings(const MeterEmulator& meter, std::vector<double>& spacing
         spacings.push_back(std::chrono::duration<double>(requests[i].at - requests[i - 1].at).count());
 }
 
+// What reached the meter, each request up to its carriage return; with a scan
+// tick's span given, only the requests that came outside it.
+std::vector<QString> requestsAtMeter(const MeterEmulator& meter, const Marks* scanTicksOf = nullptr) {
+    std::vector<QString> result;
+    for (const MeterEmulator::Request& request : meter.requests()) {
+        bool inScan = false;
+        if (scanTicksOf)
+            for (const auto& [tickFrom, tickTo] : scanTicksOf->scanTicks)
+                inScan = inScan || (request.at >= tickFrom && request.at <= tickTo);
+        if (inScan) continue;
+        const QString raw = QString::fromStdString(request.raw);
+        result.push_back(raw.left(raw.indexOf(u'\r') + 1));
+    }
+    return result;
+}
+
 struct ReadAll {
     Form_main& window;
     Form1& browser;
     MeterEmulator& meter;
+    const std::vector<QString>& expectedRequests;
     Marks marks;
-    std::vector<double> settles, pauses, spacings;
+    ScanTickStamps scanStamps{browser.Timer3, marks};
+    std::vector<double> settles, pauses, spacings, scanPasses, listTimes, unitTimes, cpuTimes;
+    int requestsSeen = 0;
 
-    ReadAll(Form_main& w, Form1& b, MeterEmulator& m) : window(w), browser(b), meter(m) {
+    ReadAll(Form_main& w, Form1& b, MeterEmulator& m, const std::vector<QString>& expected)
+        : window(w), browser(b), meter(m), expectedRequests(expected) {
         const int lastRow = FirstRegisterRow + RegisterBrowser::RegisterListCount - 1;
         QObject::connect(&browser.Timer2, &QTimer::timeout, [this] { marks.settled = Clock::now(); });
         QObject::connect(&window.Timer_wait, &QTimer::timeout, [this] { marks.paused = Clock::now(); });
@@ -65,7 +151,8 @@ struct ReadAll {
                          });
     }
 
-    // Seconds of work, or -1 when an exchange failed (a retry times something else).
+    // Seconds of work, or -1 when an exchange failed (a retry times something
+    // else) or the requests outside the scan were not the bare side's.
     double operator()() {
         // Every value cell empty, so that every row writes its cell anew.
         for (int k = 0; k < RegisterBrowser::RegisterListCount; ++k)
@@ -73,20 +160,26 @@ struct ReadAll {
         const int errorsBefore = KD7M::linkState().CommErrorCount;
         marks = Marks();
         meter.clearRequests();
+        const double cpuStart = threadCpuSeconds();
         const auto start = Clock::now();
         browser.Command_display_Click();
         const auto end = Clock::now();
+        const double cpu = threadCpuSeconds() - cpuStart - marks.scanCpu;
         browser.Timer3.stop();
         if (KD7M::linkState().CommErrorCount != errorsBefore) return -1;
         const Clock::time_point unset{};
         if (marks.settled == unset || marks.listShown == unset || marks.paused == unset) return -1;
-        auto seconds = [](Clock::time_point from, Clock::time_point to) {
-            return std::chrono::duration<double>(to - from).count();
-        };
+        if (requestsAtMeter(meter, &marks) != expectedRequests) return -1;
         addRequestSpacings(meter, spacings);
+        requestsSeen = int(meter.requests().size());
         settles.push_back(seconds(start, marks.settled));
         pauses.push_back(seconds(marks.listShown, marks.paused));
-        return seconds(marks.settled, marks.listShown) + seconds(marks.paused, end);
+        for (const auto& [tickFrom, tickTo] : marks.scanTicks)
+            scanPasses.push_back(seconds(tickFrom, tickTo));
+        cpuTimes.push_back(cpu);
+        listTimes.push_back(seconds(marks.settled, marks.listShown));
+        unitTimes.push_back(secondsWithoutScan(marks.paused, end, marks));
+        return listTimes.back() + unitTimes.back();
     }
 };
 
@@ -101,28 +194,57 @@ std::vector<QString> readAllRequests(const Form1& browser) {
     return requests;
 }
 
-// The same requests as bare checked exchanges, after the same two waits (not
-// timed): the first exchange after a wait is slower on any program, since the
-// machine has gone idle meanwhile.
-double bareExchanges(const std::vector<QString>& requests, MeterEmulator& meter,
-                     std::vector<double>& spacings) {
-    const int errorsBefore = KD7M::linkState().CommErrorCount;
-    const std::size_t unitReads = requests.size() - RegisterBrowser::RegisterListCount;
-    QString reply;
-    Timer_wait::WaitMs(300);
-    meter.clearRequests();
-    auto start = Clock::now();
-    for (std::size_t i = 0; i < requests.size() - unitReads; ++i) KD7M::SendCommand(requests[i], reply);
-    double elapsed = secondsSince(start);
-    Timer_wait::WaitMs(100);
-    start = Clock::now();
-    for (std::size_t i = requests.size() - unitReads; i < requests.size(); ++i)
-        KD7M::SendCommand(requests[i], reply);
-    elapsed += secondsSince(start);
-    if (KD7M::linkState().CommErrorCount != errorsBefore) return -1;
-    addRequestSpacings(meter, spacings);
-    return elapsed;
+// The scan pass's requests, in the order of a pass.
+std::vector<QString> scanRequests(const Form1& browser) {
+    std::vector<QString> requests;
+    for (int i = 0; i < DisplayItemSlots && browser.tables().ScanItems[i].ItemName != u"END"; ++i)
+        requests.push_back(MeterRegisters::readRequestPadded(browser.tables().ScanItems[i].RegisterNumber));
+    return requests;
 }
+
+// The same requests as bare checked exchanges, after the same two waits and
+// with the scan pass's requests between the pause and the unit reads, none of
+// these timed. The list is timed from its wait's tick, as the read-all's is:
+// the first exchange after a wait is slower on any program, since the machine
+// has gone idle meanwhile.
+struct BareExchanges {
+    const std::vector<QString>& requests;  // the list's and the unit reads
+    const std::vector<QString> scan;
+    MeterEmulator& meter;
+    DelayTicks ticks;
+    std::vector<double> spacings, listTimes, unitTimes, cpuTimes;
+
+    BareExchanges(const std::vector<QString>& r, std::vector<QString> s, MeterEmulator& m, QTimer& delayTimer)
+        : requests(r), scan(std::move(s)), meter(m), ticks(delayTimer) {}
+
+    double operator()() {
+        const int errorsBefore = KD7M::linkState().CommErrorCount;
+        const std::size_t listCount = RegisterBrowser::RegisterListCount;
+        QString reply;
+        meter.clearRequests();
+        const double cpuStart = threadCpuSeconds();
+        Timer_wait::WaitMs(300);
+        for (std::size_t i = 0; i < listCount; ++i) KD7M::SendCommand(requests[i], reply);
+        const double list = secondsSince(ticks.last);
+        Timer_wait::WaitMs(100);
+        const double scanCpuStart = threadCpuSeconds();
+        for (const QString& request : scan) KD7M::SendCommand(request, reply);
+        const double scanCpu = threadCpuSeconds() - scanCpuStart;
+        const auto unitsStart = Clock::now();
+        for (std::size_t i = listCount; i < requests.size(); ++i) KD7M::SendCommand(requests[i], reply);
+        const double units = secondsSince(unitsStart);
+        const double cpu = threadCpuSeconds() - cpuStart - scanCpu;
+        std::vector<QString> sent(requests.begin(), requests.begin() + listCount);
+        sent.insert(sent.end(), scan.begin(), scan.end());
+        sent.insert(sent.end(), requests.begin() + listCount, requests.end());
+        if (KD7M::linkState().CommErrorCount != errorsBefore || requestsAtMeter(meter) != sent) return -1;
+        addRequestSpacings(meter, spacings);
+        cpuTimes.push_back(cpu);
+        listTimes.push_back(list);
+        unitTimes.push_back(units);
+        return list + units;
+    }
+};
 
 }  // namespace
 
@@ -140,12 +262,12 @@ int main(int argc, char** argv) {
     Form1 browser;
     Globals::InitTables();
     const std::vector<QString> requests = readAllRequests(browser);
-    ReadAll readAll(window, browser, meter);
-    std::vector<double> bareSpacings;
+    ReadAll readAll(window, browser, meter, requests);
+    BareExchanges bare(requests, scanRequests(browser), meter, window.Timer_wait);
 
-    const int rounds = 31, maxRounds = 3 * rounds;
-    const PairedRounds::Result result = PairedRounds::run(
-        rounds, maxRounds, [&] { return bareExchanges(requests, meter, bareSpacings); }, std::ref(readAll));
+    const int rounds = 61, maxRounds = 3 * rounds;
+    const PairedRounds::Result result =
+        PairedRounds::run(rounds, maxRounds, std::ref(bare), std::ref(readAll));
     if (result.empty()) {
         std::printf("no valid round: every round had a failed exchange\n");
         return 1;
@@ -160,13 +282,29 @@ int main(int argc, char** argv) {
         "ratio read-all / bare                         %8.2f   median of the rounds' ratios, range %.2f-%.2f"
         "   (goal: at most 1.2)\n",
         result.medianRatio(), result.lowestRatio(), result.highestRatio());
-    const double bareSpacing = PairedRounds::median(bareSpacings);
+    std::printf(
+        "  of which the list: bare %.2f ms, read-all %.2f ms; the unit reads: bare %.3f ms, read-all "
+        "%.3f ms (medians)\n",
+        PairedRounds::median(bare.listTimes) * 1e3, PairedRounds::median(readAll.listTimes) * 1e3,
+        PairedRounds::median(bare.unitTimes) * 1e3, PairedRounds::median(readAll.unitTimes) * 1e3);
+    const double bareCpu = PairedRounds::median(bare.cpuTimes),
+                 readAllCpu = PairedRounds::median(readAll.cpuTimes);
+    std::printf(
+        "CPU of the program's thread, waits included, scan left out: bare %.2f ms, read-all %.2f ms, "
+        "ratio %.2f (medians)\n",
+        bareCpu * 1e3, readAllCpu * 1e3, readAllCpu / bareCpu);
+    const double bareSpacing = PairedRounds::median(bare.spacings);
     const double readAllSpacing = PairedRounds::median(readAll.spacings);
     std::printf(
         "one register, request to request at the meter: bare %.1f us, read-all %.1f us, ratio %.2f "
         "(medians of %zu and %zu)\n",
-        bareSpacing * 1e6, readAllSpacing * 1e6, readAllSpacing / bareSpacing, bareSpacings.size(),
+        bareSpacing * 1e6, readAllSpacing * 1e6, readAllSpacing / bareSpacing, bare.spacings.size(),
         readAll.spacings.size());
+    std::printf(
+        "scan ticks handled before the read-all's end (left out of its time): %zu in %zu rounds, %.2f ms "
+        "(median); %d requests at the meter in the last read-all\n",
+        readAll.scanPasses.size(), result.ratios.size(), PairedRounds::median(readAll.scanPasses) * 1e3,
+        readAll.requestsSeen);
     std::printf("its waits as they ran: settling %.1f ms, pause before the units %.1f ms (medians)\n",
                 PairedRounds::median(readAll.settles) * 1e3, PairedRounds::median(readAll.pauses) * 1e3);
     return 0;

@@ -28,14 +28,17 @@ def main():
     work = tempfile.mkdtemp(prefix="kd7m-e2e-")
     out_path = os.path.join(work, "emulator.out")
     out = open(out_path, "w")
-    emulator = subprocess.Popen([os.path.join(args.bin, "kd7m_meter_emulator")], stdout=out)
+    # The program opens the meter by a name of its own, as a meter's fixed device name is:
+    # the pseudo-terminal's number may belong to another test's meter by the time it reopens.
+    link = os.path.join(work, "meter")
+    emulator = subprocess.Popen([os.path.join(args.bin, "kd7m_meter_emulator"), "--link", link], stdout=out)
     program = None
     try:
         read_out = lambda: open(out_path).read()
         device = wait_for(lambda: [l[8:] for l in read_out().splitlines() if l.startswith("device: ")], 10,
                           "the emulator's device")[0]
         with open(os.path.join(work, "KD7M.ini"), "w") as ini:
-            ini.write("[Comm%%20Settings]\nUSBPort=1\nDevice1=%s\n" % device)
+            ini.write("[Comm%%20Settings]\nUSBPort=1\nDevice1=%s\n" % link)
 
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=work)
         program = subprocess.Popen([os.path.join(args.bin, "kd7m"), "--settings-dir", work], env=env)

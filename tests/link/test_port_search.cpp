@@ -35,7 +35,7 @@ class PortSearchTest : public ::testing::Test {
             auto meter = std::make_unique<MeterEmulator>();
             ASSERT_TRUE(meter->start());
             if (port != meterPort) meter->setFault(Fault::Silent);
-            settings.mapPort(port, QString::fromStdString(meter->devicePath()));
+            settings.mapPort(port, QString::fromStdString(meter->portPath()));
             meters.push_back(std::move(meter));
         }
     }

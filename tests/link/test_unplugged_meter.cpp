@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "link/kd7m.h"
 #include "tests/support/meter_link_fixture.h"
@@ -47,6 +49,28 @@ TEST_F(UnpluggedMeterTest, AClosedLinkIsNeverReopened) {
     EXPECT_FALSE(KD7M::SendCommand("R 22\r", reply));
     EXPECT_FALSE(mainWindow->MSComm1.portOpen());
     EXPECT_TRUE(received().empty());
+}
+
+// A stopped meter's pseudo-terminal number is free for the next one opened,
+// in this test or in another running beside it.
+using StoppedMeterTest = MeterLinkTest;
+
+TEST_F(StoppedMeterTest, ItsPortDoesNotLeadToTheMeterThatTookItsDevice) {
+    QString reply;
+    ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+    const std::string freed = meter.devicePath();
+    meter.stop();
+    EXPECT_FALSE(KD7M::SendCommand("R 22\r", reply));
+    ASSERT_FALSE(mainWindow->MSComm1.portOpen());
+
+    // Other processes take numbers too: new meters until one has the freed device.
+    std::vector<std::unique_ptr<MeterEmulator>> others;
+    while (others.size() < 20 && (others.empty() || others.back()->devicePath() != freed)) {
+        others.push_back(std::make_unique<MeterEmulator>());
+        ASSERT_TRUE(others.back()->start());
+    }
+    EXPECT_FALSE(KD7M::SendCommand("R 22\r", reply));
+    for (const auto& other : others) EXPECT_TRUE(other->requests().empty()) << other->devicePath();
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class MainWindowTest : public ::testing::Test {
         AccessGate::LoginAccessLevel() = 0;
         std::string error;
         ASSERT_TRUE(meter.start(&error)) << error;
-        settings.mapPort(1, QString::fromStdString(meter.devicePath()));
+        settings.mapPort(1, QString::fromStdString(meter.portPath()));
         SettingsStore::set("Comm Settings", "USBPort", "1");
         // Values that hold still, so that texts can be compared.
         for (auto [key, value] : {std::pair{"R 0", "125.43"},

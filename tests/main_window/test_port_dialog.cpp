@@ -23,7 +23,7 @@ class PortDialogTest : public ::testing::Test {
         KD7M::resetLinkState();
         Globals::resetTables();
         ASSERT_TRUE(meter.start());
-        settings.mapPort(2, QString::fromStdString(meter.devicePath()));
+        settings.mapPort(2, QString::fromStdString(meter.portPath()));
         SettingsStore::set("Comm Settings", "USBPort", "2");
         mainWindow = std::make_unique<Form_main>();
     }
@@ -92,7 +92,7 @@ TEST_F(PortDialogTest, AMeterOnAPortAboveTheListedOnesIsOfferedAndOpened) {
     // Only port 150 leads to the meter: a probe of it that a busy machine
     // misses is made again in its turn, instead of finding the meter on port 2.
     settings.mapPort(2, {});
-    settings.mapPort(150, QString::fromStdString(meter.devicePath()));
+    settings.mapPort(150, QString::fromStdString(meter.portPath()));
     SettingsStore::set("Comm Settings", "USBPort", "150");
     loadWith([this] {
         EXPECT_EQ(dialog().Combo_com_select->currentText(), "COM150");

@@ -117,6 +117,10 @@ TEST_F(SimulationWindowTest, TheEmulatedMeterSimulatesTheFlowItWasGiven) {
     window().Check_flow_sim->setChecked(true);
     window().Command_start->click();
     form->tmrCharts.stop();
+    // On a slow machine the loop's own timer can come while the click waits
+    // for the meter; the loop then skips that turn and its next tick only sets
+    // the due times to its own, so the readouts come one tick later.
+    tick(0.5);
     tick(0.5);
     EXPECT_TRUE(form->txtFlow->text().startsWith("12")) << form->txtFlow->text().toStdString();
     EXPECT_EQ(form->lblAlarms[0]->text(), "In simulation mode");
@@ -208,6 +212,14 @@ TEST_F(SimulationWindowTest, ASilentMeterAtLoadLeavesEmptyBoxesAndStartAndTheLoo
     request();
     ASSERT_NE(simulation->window(), nullptr);
     EXPECT_EQ(window().txtFlow->text(), "");
+    EXPECT_EQ(window().Command_start->text(), Form_simulation::StartText);
+    EXPECT_TRUE(form->tmrCharts.isActive());
+}
+
+TEST_F(SimulationWindowTest, FlagsBeyondAnyWholeNumberReadAsNotSimulating) {
+    // No whole number holds 1e20: the reply is a failed read, not a value cast into one.
+    meter.setValue("R 100", "1e20");
+    open();
     EXPECT_EQ(window().Command_start->text(), Form_simulation::StartText);
     EXPECT_TRUE(form->tmrCharts.isActive());
 }

@@ -22,7 +22,7 @@ class MeterLinkTest : public ::testing::Test {
         Globals::resetFlags();
         std::string error;
         ASSERT_TRUE(meter.start(&error)) << error;
-        settings.mapPort(1, QString::fromStdString(meter.devicePath()));
+        settings.mapPort(1, QString::fromStdString(meter.portPath()));
         mainWindow = std::make_unique<Form_main>();
         openMainPort();
     }

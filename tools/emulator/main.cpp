@@ -49,13 +49,10 @@ int main(int argc, char** argv) {
     }
     MeterEmulator meter(std::move(data));
     std::string error;
+    if (!linkPath.empty()) meter.setLinkPath(linkPath);
     if (!meter.start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
-    }
-    if (!linkPath.empty()) {
-        unlink(linkPath.c_str());
-        if (symlink(meter.devicePath().c_str(), linkPath.c_str()) != 0) std::perror("symlink");
     }
     std::printf("device: %s\n", meter.devicePath().c_str());
     std::fflush(stdout);
@@ -70,6 +67,5 @@ int main(int argc, char** argv) {
         }
     }
     meter.stop();
-    if (!linkPath.empty()) unlink(linkPath.c_str());
     return 0;
 }

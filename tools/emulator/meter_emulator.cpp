@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -112,10 +113,11 @@ MeterEmulator::MeterEmulator(MeterData data) : data_(std::move(data)) {}
 
 MeterEmulator::~MeterEmulator() {
     stop();
-    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+    if (!ownLinkFolder_.empty()) rmdir(ownLinkFolder_.c_str());
 }
 
 bool MeterEmulator::setLinkPath(const std::string& path, std::string* error) {
+    if (!linkPath_.empty() && linkPath_ != path) unlink(linkPath_.c_str());
     linkPath_ = path;
     if (devicePath_.empty() || master_ < 0) return true;
     unlink(linkPath_.c_str());
@@ -124,9 +126,20 @@ bool MeterEmulator::setLinkPath(const std::string& path, std::string* error) {
     return false;
 }
 
-void MeterEmulator::unplug() {
-    stop();
-    if (!linkPath_.empty()) unlink(linkPath_.c_str());
+void MeterEmulator::unplug() { stop(); }
+
+bool MeterEmulator::makeOwnLinkPath(std::string* error) {
+    if (ownLinkFolder_.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kd7m-meter-XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            if (error) *error = std::string("mkdtemp: ") + std::strerror(errno);
+            return false;
+        }
+        ownLinkFolder_ = folder;
+    }
+    linkPath_ = ownLinkFolder_ + "/meter";
+    return true;
 }
 
 bool MeterEmulator::start(std::string* error) {
@@ -154,7 +167,8 @@ bool MeterEmulator::start(std::string* error) {
     wakeWrite_ = pipeFds[1];
     started_ = Clock::now();
     thread_ = std::thread([this] { run(); });
-    return linkPath_.empty() || setLinkPath(linkPath_, error);
+    if (linkPath_.empty() && !makeOwnLinkPath(error)) return false;
+    return setLinkPath(linkPath_, error);
 }
 
 void MeterEmulator::stop() {
@@ -167,6 +181,7 @@ void MeterEmulator::stop() {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
+    if (!linkPath_.empty()) unlink(linkPath_.c_str());
 }
 
 void MeterEmulator::setFault(Fault fault, int count) {

@@ -50,10 +50,19 @@ class MeterEmulator {
     MeterEmulator& operator=(const MeterEmulator&) = delete;
 
     // Opens the pseudo-terminal and starts answering; false with a reason.
+    // Without a link path of the caller's, the meter gets one in a folder of
+    // its own.
     bool start(std::string* error = nullptr);
+    // Stops answering and closes the pseudo-terminal; the link path leads
+    // nowhere until the next start().
     void stop();
-    // The device a program opens, e.g. "/dev/pts/7".
+    // The pseudo-terminal, e.g. "/dev/pts/7".
     std::string devicePath() const { return devicePath_; }
+    // The name a program opens: the link path once there is one. A freed
+    // pseudo-terminal's number soon belongs to another process's, so a program
+    // that keeps the device's own name can reopen a device that is not this
+    // meter, and the lock it takes there keeps the other process out.
+    std::string portPath() const { return linkPath_.empty() ? devicePath_ : linkPath_; }
 
     // A path that always names the current device, as a meter's fixed device
     // name does: a symbolic link made now (when running) and at every start.
@@ -91,6 +100,7 @@ class MeterEmulator {
     std::string lineSettings() const;
 
   private:
+    bool makeOwnLinkPath(std::string* error);
     void run();
     void handleFrame(const std::string& frame, bool withChecksum);
     std::string answerFor(const std::string& request);
@@ -123,6 +133,7 @@ class MeterEmulator {
     int wakeWrite_ = -1;
     std::string devicePath_;
     std::string linkPath_;
+    std::string ownLinkFolder_;  // made by start() when the caller set no link path
     std::chrono::steady_clock::time_point started_;
     std::thread thread_;
     int verificationLeft_ = 0;  // counts of a verification in progress
