@@ -136,5 +136,6 @@ QString chooseFileName(const QString& title, const QString& startPath, const QSt
 }
 
 void setResponder(Responder* responder) { installed() = responder; }
+Responder* responder() { return installed(); }
 
 }  // namespace Prompts

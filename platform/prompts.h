@@ -59,5 +59,7 @@ QString chooseFileName(const QString& title, const QString& startPath, const QSt
 
 // Replaces the responder (nullptr: the real dialogs again). Not owned.
 void setResponder(Responder* responder);
+// The installed responder; nullptr while the real dialogs answer.
+Responder* responder();
 
 }  // namespace Prompts

@@ -9,15 +9,39 @@
 #include "configuration/config_opening.h"
 #include "configuration/form_unit_select1.h"
 #include "link/gas_table.h"
+#include "link/link_state.h"
 #include "platform/event_wait.h"
+#include "platform/prompts.h"
 #include "tests/main_window/main_window_fixture.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/unexpected_prompts.h"
 
 // The main window against the emulated meter with its Configure button wired
 // to the configuration window, logged in with an ordinary password. Values
 // that hold still replace the emulator's swinging ones.
 class ConfigWindowTest : public MainWindowTest {
   protected:
+    // On a busy machine every attempt of the model check's read can miss its
+    // time-out, and the program says that the meter is of another model. A
+    // person closes the message and clicks Configure again. A test that
+    // scripts its own prompts gets the message as it comes.
+    class ModelCheckMissed : public PromptsInFront {
+      public:
+        bool closed = false;
+
+        Prompts::Answer message(const Prompts::Message& m) override {
+            if (!testScriptsPrompts() && m.text.startsWith("Meter is not model") &&
+                KD7M::linkState().CommErrorCount > failedWaits_) {
+                closed = true;
+                return Prompts::Answer::Ok;
+            }
+            return next().message(m);
+        }
+
+      private:
+        int failedWaits_ = KD7M::linkState().CommErrorCount;
+    };
+
     static constexpr const char* OrdinaryPassword = "4321";
 
     void SetUp() override {
@@ -45,7 +69,11 @@ class ConfigWindowTest : public MainWindowTest {
     // then stopped so that the test alone decides what is read.
     form_unit_select1* open(const QString& password = OrdinaryPassword) {
         Globals::flags().EnteredPassword = password;
-        form->Command_cfg->click();
+        for (int click = 0; click < 3; ++click) {
+            ModelCheckMissed missed;
+            form->Command_cfg->click();
+            if (!missed.closed) break;
+        }
         window = ConfigWindow::current();
         if (window) window->Timer_page_update.stop();
         meter.clearRequests();

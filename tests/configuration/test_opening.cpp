@@ -59,6 +59,14 @@ TEST_F(ConfigWindowTest, AMeterOfAnotherModelOrNoneGetsTheCriticalMessageAndNoWi
     }
 }
 
+// The fixture's own check: a model check whose replies all missed their
+// time-out is closed and clicked again, as a person would.
+TEST_F(ConfigWindowTest, AModelCheckThatGotNoReplyIsClickedAgain) {
+    meter.setFault(MeterEmulator::Fault::Silent, 8);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(ConfigWindowTest, WithoutAPasswordTheEntryComesFirstAndAFailedOneOpensNothing) {
     meter.setValue("R 17", "0");
     ScriptedPrompts prompts;

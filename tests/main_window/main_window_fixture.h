@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,9 +18,11 @@
 #include "main_window/form_com_select.h"
 #include "main_window/form_main.h"
 #include "main_window/main_chart_state.h"
+#include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "tests/support/retries.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/unexpected_prompts.h"
 #include "tools/emulator/meter_emulator.h"
 
 // The main window against the emulated meter on port 1, started as the
@@ -30,6 +31,18 @@
 // a clock of its own.
 class MainWindowTest : public ::testing::Test {
   protected:
+    // On a busy machine the port search can miss the meter: its probe's reply
+    // is collected only after the probe's wait has ended. A person then closes
+    // the message and picks the meter's port; other prompts go on to the
+    // responder that was there before.
+    class PortNotFoundClosed : public PromptsInFront {
+      public:
+        Prompts::Answer message(const Prompts::Message& m) override {
+            if (m.text == "KD7M USB Port was not found") return Prompts::Answer::Ok;
+            return next().message(m);
+        }
+    };
+
     void SetUp() override {
         KD7M::resetLinkState();
         Globals::resetFlags();
@@ -59,15 +72,9 @@ class MainWindowTest : public ::testing::Test {
     void load(std::function<void()> beforeOk = {}) {
         form = std::make_unique<Form_main>();
         form->now = [this] { return clock; };
+        PortNotFoundClosed notFound;
         QTimer pressOk;
         QObject::connect(&pressOk, &QTimer::timeout, [this, &beforeOk] {
-            // On a busy machine the search can miss the meter: its probe's
-            // reply is collected only after the probe's wait has ended. A
-            // person then closes the message and picks the meter's port.
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                if (box->text() == "KD7M USB Port was not found") box->done(QMessageBox::Ok);
-                return;
-            }
             Form_com_select& dialog = form->comSelect();
             if (!dialog.isVisible() || !dialog.loaded()) return;
             if (KD7M::linkState().SelectedPort == 0) dialog.Combo_com_select->setCurrentIndex(1);

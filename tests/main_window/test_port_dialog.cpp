@@ -35,7 +35,8 @@ class PortDialogTest : public ::testing::Test {
 
     Form_com_select& dialog() { return mainWindow->comSelect(); }
 
-    // Runs the main window's load; `whileShown` acts in the dialog as the user would.
+    // Runs the main window's load; `whileShown` acts in the dialog as the user
+    // would and leaves it closed.
     void loadWith(std::function<void()> whileShown) {
         QTimer::singleShot(0, [&] {
             // The search runs inside the dialog's load; act once it is over.
@@ -44,6 +45,11 @@ class PortDialogTest : public ::testing::Test {
                 if (dialog().isVisible() && dialog().loaded()) {
                     poll->stop();
                     whileShown();
+                    // A dialog the action left open would wait for a person.
+                    if (dialog().isVisible()) {
+                        ADD_FAILURE() << "the port dialog is still open after the test's action";
+                        dialog().close();
+                    }
                 }
             });
             poll->start(20);
@@ -83,6 +89,9 @@ TEST_F(PortDialogTest, MeterOnStoredPortIsOfferedAndOkOpensIt) {
 }
 
 TEST_F(PortDialogTest, AMeterOnAPortAboveTheListedOnesIsOfferedAndOpened) {
+    // Only port 150 leads to the meter: a probe of it that a busy machine
+    // misses is made again in its turn, instead of finding the meter on port 2.
+    settings.mapPort(2, {});
     settings.mapPort(150, QString::fromStdString(meter.portPath()));
     SettingsStore::set("Comm Settings", "USBPort", "150");
     loadWith([this] {

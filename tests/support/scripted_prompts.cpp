@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-ScriptedPrompts::ScriptedPrompts() { Prompts::setResponder(this); }
+ScriptedPrompts::ScriptedPrompts() : previous_(Prompts::responder()) { Prompts::setResponder(this); }
 
 ScriptedPrompts::~ScriptedPrompts() {
-    Prompts::setResponder(nullptr);
+    Prompts::setResponder(previous_);
     EXPECT_TRUE(script_.empty()) << script_.size() << " scripted prompt(s) never came, the first: "
                                  << (script_.empty() ? "" : script_.front().textPart.toStdString());
 }

@@ -9,7 +9,8 @@
 
 // Stands in for the person at the screen: answers prompts in the order the
 // test scripted them and fails the test on a prompt nobody expected. Installs
-// itself for its lifetime.
+// itself for its lifetime and then gives the prompts back to the responder
+// before it.
 class ScriptedPrompts : public Prompts::Responder {
   public:
     struct Seen {
@@ -48,6 +49,7 @@ class ScriptedPrompts : public Prompts::Responder {
     };
     bool takeStep(Seen::Kind kind, const QString& text, Step& step);
 
+    Prompts::Responder* previous_;
     std::deque<Step> script_;
     std::vector<Seen> seen_;
 };
