@@ -19,11 +19,27 @@ def wait_for(predicate, seconds, what):
     raise AssertionError("timed out waiting for " + what)
 
 
+def start_display():
+    """Starts a virtual X display on a number the server finds free itself, so that a
+    display of another program on this machine cannot take the test's place."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        raise AssertionError("the virtual display did not start")
+    os.environ["DISPLAY"] = ":" + number
+    return server
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     parser.add_argument("--screenshot", help="save a picture of the port dialog here")
     args = parser.parse_args()
+    display = start_display()
 
     work = tempfile.mkdtemp(prefix="kd7m-e2e-")
     out_path = os.path.join(work, "emulator.out")
@@ -87,6 +103,8 @@ def main():
             program.wait(10)
         emulator.terminate()
         emulator.wait(10)
+        display.terminate()
+        display.wait(10)
 
 
 if __name__ == "__main__":
