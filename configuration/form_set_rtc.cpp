@@ -9,6 +9,7 @@
 #include "link/number_format.h"
 #include "link/shared_registers.h"
 #include "main_window/form_main.h"
+#include "platform/event_wait.h"
 #include "platform/prompts.h"
 #include "platform/twips.h"
 
@@ -175,6 +176,8 @@ void Form_set_rtc::Text_minute_Click() { editField(fields()[4]); }
 void Form_set_rtc::Text_second_Click() { editField(fields()[5]); }
 
 void Form_set_rtc::Timer_time_update_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     // The raw pair has no guard of its own: inside another exchange's wait it
     // would take that exchange's reply, so the poll skips its turn then.
     if (KD7M::LinkBusy() || isUnloaded()) return;

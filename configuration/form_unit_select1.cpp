@@ -11,6 +11,7 @@
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "main_window/access_codes.h"
+#include "platform/event_wait.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -417,6 +418,8 @@ void form_unit_select1::closeEvent(QCloseEvent* e) {
 }
 
 void form_unit_select1::Timer_page_update_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     // A tick that comes while the previous one still waits for the meter is
     // dropped, so that ticks never stack up inside each other's waits.
     if (PageUpdateBusy) return;

@@ -26,6 +26,7 @@
 #include "logger/logger_keys.h"
 #include "logger/sample_time.h"
 #include "main_window/form_main.h"
+#include "platform/event_wait.h"
 #include "platform/program_exit.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
@@ -263,6 +264,8 @@ void Form_log_recorder::Command_excel_file_select_Click() {
 }
 
 void Form_log_recorder::tmrUpdateGrid_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     if (StopRequested) {
         tmrUpdateGrid.stop();
         return;
@@ -407,6 +410,8 @@ void Form_log_recorder::startRun() {
 }
 
 void Form_log_recorder::Timer_log_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     LogRecorderState& log = LogRecorder::state();
     if (log.LogParamCount <= 0 || !log.LoggingOn) return;
     if (!WorkbookReady) {
@@ -504,6 +509,8 @@ void Form_log_recorder::sheetFull() {
 }
 
 void Form_log_recorder::Timer_save_to_file_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     if (!LogRecorder::state().LoggingOn) return;
     (void)saveRun(false, false);
 }

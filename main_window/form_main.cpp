@@ -329,6 +329,8 @@ void Form_main::UpdateMainAlarms() {
 bool Form_main::EnterAndCheckPassword() { return AccessGate::EnterAndCheckPassword(); }
 
 void Form_main::tmrCharts_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     if (!KD7M::linkState().LivePollingEnabled) {
         heldOff_ = true;
         return;
@@ -427,6 +429,8 @@ void Form_main::Command_reset_total_Click(int) {
 }
 
 void Form_main::Command_exit_Click() {
+    // From the first write on, only these requests go to the meter.
+    const EventWait::TimerTurnsStopped timersStopped;
     QString reply;
     KD7M::SendCommandAndPause(
         QStringLiteral("S 24 ") + AccessCodes::ServiceAccessCode() + QStringLiteral("\r"), reply);

@@ -48,17 +48,24 @@ QWindow* windowOf(QObject* receiver) {
     return nullptr;
 }
 
+bool inWindow(QObject* receiver, QWindow* window) {
+    for (QWindow* w = windowOf(receiver); w; w = w->transientParent() ? w->transientParent() : w->parent())
+        if (w == window) return true;
+    return false;
+}
+
 bool blockedByModal(QObject* receiver) {
     QWindow* modal = QGuiApplication::modalWindow();
-    if (!modal) return false;
-    for (QWindow* w = windowOf(receiver); w; w = w->transientParent() ? w->transientParent() : w->parent())
-        if (w == modal) return false;
-    return true;
+    return modal && !inWindow(receiver, modal);
 }
 
 class InputHolder : public QObject {
   public:
-    int depth = 0;
+    // The box in front when each live hold began, innermost last.
+    std::vector<QPointer<QWindow>> frontAtHold;
+    int timerTurnsStopped = 0;
+
+    int depth() const { return int(frontAtHold.size()); }
 
     static InputHolder& instance() {
         static InputHolder* holder = [] {
@@ -83,17 +90,23 @@ class InputHolder : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (depth == 0) return false;
+        if (frontAtHold.empty()) return false;
         // A shortcut or a key on a button clicks it from the button's own
         // timer a moment later; that tick waits too (the timer fires again).
-        if (event->type() == QEvent::Timer && qobject_cast<QAbstractButton*>(receiver)) return true;
-        if (!isUserInput(event)) return false;
+        const bool buttonTimer = event->type() == QEvent::Timer && qobject_cast<QAbstractButton*>(receiver);
+        if (!buttonTimer && !isUserInput(event)) return false;
         if (!receiver->isWidgetType() && !receiver->isWindowType()) return false;
-        held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        if (forBoxOpenedInsideHold(receiver)) return false;
+        if (!buttonTimer) held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 
   private:
+    bool forBoxOpenedInsideHold(QObject* receiver) const {
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && modal != frontAtHold.back() && inWindow(receiver, modal);
+    }
+
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
@@ -120,13 +133,20 @@ bool yieldWhile(const std::function<bool()>& keepWaiting, long maxYields, int ma
     return true;
 }
 
-InputHold::InputHold() { ++InputHolder::instance().depth; }
+InputHold::InputHold() { InputHolder::instance().frontAtHold.emplace_back(QGuiApplication::modalWindow()); }
 
 InputHold::~InputHold() {
     InputHolder& holder = InputHolder::instance();
-    if (--holder.depth == 0) holder.release();
+    holder.frontAtHold.pop_back();
+    if (holder.frontAtHold.empty()) holder.release();
 }
 
-bool inputHeld() { return InputHolder::instance().depth > 0; }
+bool inputHeld() { return InputHolder::instance().depth() > 0; }
+
+bool TimerTurn::runs() const { return InputHolder::instance().timerTurnsStopped == 0; }
+
+TimerTurnsStopped::TimerTurnsStopped() { ++InputHolder::instance().timerTurnsStopped; }
+
+TimerTurnsStopped::~TimerTurnsStopped() { --InputHolder::instance().timerTurnsStopped; }
 
 }  // namespace EventWait

@@ -20,6 +20,9 @@ bool yieldWhile(const std::function<bool()>& keepWaiting, long maxYields, int ma
 // hold ends, the held input is delivered again in its order, at the next yield
 // that holds nothing (a pause, or the event loop itself). Input for a window
 // that a modal box has blocked meanwhile is dropped, as the box would have.
+// A modal box opened while the hold lives (by the code that holds) takes its
+// own input as usual: only the box that was in front when the hold began, or
+// none, is held.
 class InputHold {
   public:
     InputHold();
@@ -30,5 +33,30 @@ class InputHold {
 
 // True while an InputHold lives.
 bool inputHeld();
+
+// The turn of a handler that a timer runs, opened first thing in it. What
+// the user does while the handler runs, in its pauses too, waits until it
+// returns, so that no click starts a box or an exchange inside a timer's
+// handler. While timer turns are stopped, the handler is not to run at all:
+//     const EventWait::TimerTurn turn;
+//     if (!turn.runs()) return;
+class TimerTurn {
+  public:
+    TimerTurn() = default;
+    bool runs() const;
+
+  private:
+    InputHold hold_;
+};
+
+// While a TimerTurnsStopped lives, no timer's handler runs: the program's
+// last requests (Exit's) go out alone, in their order.
+class TimerTurnsStopped {
+  public:
+    TimerTurnsStopped();
+    ~TimerTurnsStopped();
+    TimerTurnsStopped(const TimerTurnsStopped&) = delete;
+    TimerTurnsStopped& operator=(const TimerTurnsStopped&) = delete;
+};
 
 }  // namespace EventWait

@@ -159,6 +159,8 @@ void Form1::setScan(bool on) {
 void Form1::Command1_Click() { setScan(!Timer3.isActive()); }
 
 void Form1::Timer3_Timer() {
+    const EventWait::TimerTurn turn;
+    if (!turn.runs()) return;
     // A tick that falls due while a pass (or another window's exchange) still
     // waits for the meter waits for it instead of starting a pass inside it.
     if (scanPassRunning_ || KD7M::LinkBusy()) return;

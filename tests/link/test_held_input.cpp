@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +81,33 @@ TEST_F(HeldInputTest, ATimerSeesTheLinkBusyOnlyWhileAnExchangeWaits) {
     KD7M::WaitForReply(reply);  // the probe runs at its first yield, whether the reply comes in time or not
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true})) << "checked exchange, pause, raw wait";
     EXPECT_EQ(received().size(), 2u + resent) << "the probes sent nothing";
+}
+
+TEST_F(HeldInputTest, InputDuringATimersTurnWaitsUntilTheTurnEndsEvenInItsPauses) {
+    {
+        const EventWait::TimerTurn turn;
+        ASSERT_TRUE(turn.runs());
+        userActsSoon([](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); });
+        Timer_wait::WaitMs(20);
+        QString reply;
+        ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+        Timer_wait::WaitMs(20);
+        EXPECT_EQ(clicks, 0) << "held through the turn's pauses and its exchange";
+    }
+    Timer_wait::WaitMs(10);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(HeldInputTest, ABoxThatATimersTurnOpensTakesItsOwnInput) {
+    const EventWait::TimerTurn turn;
+    userActsSoon([](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); });
+    QDialog box;
+    QPushButton ok("OK", &box);
+    QObject::connect(&ok, &QPushButton::clicked, &box, &QDialog::accept);
+    QTimer::singleShot(0, &ok, [&ok] { QTest::mouseClick(&ok, Qt::LeftButton); });
+    QTimer::singleShot(30000, &box, &QDialog::reject);  // only when the click never reached the box
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_EQ(clicks, 0) << "the click that came before the box still waits for the turn";
 }
 
 }  // namespace

@@ -124,41 +124,99 @@ TEST_F(PollingFaultsTest, AClickDuringAPollingReadRunsAfterItWithoutSpoilingIt) 
     }
 }
 
-TEST_F(PollingFaultsTest, ThePasswordBoxOpenedInsideATickKeepsTheLoopRunningBehindIt) {
+TEST_F(PollingFaultsTest, AClickInAnyPhaseOfATickOpensItsBoxAfterTheTickAndTheLoopRunsBehindTheBox) {
     meter.setValue("R 17", "2");
+    // The phase is the number of requests the meter has had when the user
+    // clicks: 0 is the pause before the units are read, the others fall in
+    // the waits for the replies to the first, a middle and the last read.
+    const struct {
+        const char* phase;
+        std::size_t requestsBefore;
+        bool busy;
+    } phases[] = {
+        {"pause before the unit reads", 0, false},
+        {"wait for the flow unit", 1, true},
+        {"wait for the flow", 4, true},
+        {"wait for the alarm word", 8, true},
+    };
+    for (const auto& p : phases) {
+        SCOPED_TRACE(p.phase);
+        load();
+        tickOnTheProgramClock();
+        SlowPasswordBox box;
+        box.answerInput("Enter Password:", "4321");
+        QDateTime openedAt;
+        std::vector<std::string> beforeTheBox;
+        box.onOpen = [&] {
+            openedAt = clock;
+            beforeTheBox = Retries::folded(requestTexts());
+            form->tmrCharts.start();
+        };
+        box.closeWhen = [&] { return clock >= openedAt.addSecs(4); };
+        int opened = 0;
+        form->openers.configuration = [&opened] { ++opened; };
+        bool clicked = false, busyAtClick = false;
+        auto click = [&] {
+            if (clicked || meter.requests().size() < p.requestsBefore) return;
+            clicked = true;
+            busyAtClick = KD7M::LinkBusy();
+            QTest::mouseClick(form->Command_cfg, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, form.get(), click);
+        const QMetaObject::Connection onReply = QObject::connect(&form->MSComm1, &SerialPort::onComm, click);
+        tick(0.6);
+        QObject::disconnect(onReply);
+        ASSERT_TRUE(clicked);
+        EXPECT_EQ(busyAtClick, p.busy);
+        EXPECT_FALSE(openedAt.isValid()) << "the box did not open inside the tick";
+        ASSERT_TRUE(runUntil([&] { return opened == 1; }));
+        form->tmrCharts.stop();
+        EXPECT_EQ(beforeTheBox, ReadOutCycle) << "the tick ended its cycle before the box opened";
+
+        // Eight read-out cycles in the four seconds, with their units and alarms.
+        const int whileOpen = requestsStartingWith("R 106\r") - 1;
+        EXPECT_GE(whileOpen, 7);
+        EXPECT_LE(whileOpen, 9);
+        EXPECT_EQ(sendingsStartingWith("S 024 4321\r"), 1);
+        EXPECT_EQ(sendingsStartingWith("R 017\r"), 1);
+
+        meter.clearRequests();
+        ASSERT_TRUE(pollFor(1.0));
+        EXPECT_LE(requestsStartingWith("R 106\r"), 3) << "no burst once the box is closed";
+        form.reset();
+        AccessGate::LoginAccessLevel() = 0;
+        Globals::flags().EnteredPassword.clear();
+    }
+}
+
+TEST_F(PollingFaultsTest, FromExitsFirstWriteOnOnlyExitsRequestsReachASlowMeter) {
     load();
     tickOnTheProgramClock();
-    SlowPasswordBox box;
-    box.answerInput("Enter Password:", "4321");
-    QDateTime openedAt;
-    int alarmReadsBefore = 0;
-    box.onOpen = [&] {
-        openedAt = clock;
-        alarmReadsBefore = requestsStartingWith("R 106\r");
-        form->tmrCharts.start();
-    };
-    box.closeWhen = [&] { return clock >= openedAt.addSecs(4); };
-    int opened = 0;
-    form->openers.configuration = [&opened] { ++opened; };
-    // The click comes in the pause before the units are read, so the box
-    // opens inside that tick.
-    QTimer::singleShot(0, form.get(), [this] { QTest::mouseClick(form->Command_cfg, Qt::LeftButton); });
-    tick(0.6);
-    form->tmrCharts.stop();
-    ASSERT_TRUE(openedAt.isValid()) << "the box was opened";
-    EXPECT_EQ(opened, 1);
-
-    // Eight read-out cycles in the four seconds, with their units and alarms;
-    // the tick under the box finished its own cycle once the box closed.
-    const int whileOpen = requestsStartingWith("R 106\r") - alarmReadsBefore - 1;
-    EXPECT_GE(whileOpen, 7);
-    EXPECT_LE(whileOpen, 9);
-    EXPECT_EQ(sendingsStartingWith("S 024 4321\r"), 1);
-    EXPECT_EQ(sendingsStartingWith("R 017\r"), 1);
-
-    meter.clearRequests();
+    meter.setReplyDelay(std::chrono::milliseconds(60));
     ASSERT_TRUE(pollFor(1.0));
-    EXPECT_LE(requestsStartingWith("R 106\r"), 3) << "no burst once the box is closed";
+    std::size_t requestsAtExit = 0;
+    bool exited = false;
+    ProgramExit::setHandler([&](int) { exited = true; });
+    form->tmrCharts.start();
+    QTimer::singleShot(0, form.get(), [&] {
+        requestsAtExit = meter.requests().size();
+        QTest::mouseClick(form->Command_exit, Qt::LeftButton);
+    });
+    const bool ended = runUntil([&] { return exited; });
+    form->tmrCharts.stop();
+    ProgramExit::setHandler({});
+    ASSERT_TRUE(ended);
+
+    std::vector<std::string> afterClick = requestTexts();
+    afterClick.erase(afterClick.begin(), afterClick.begin() + std::ptrdiff_t(requestsAtExit));
+    const std::vector<std::string> exits = {("S 24 " + AccessCodes::ServiceAccessCode()).toStdString(),
+                                            "S 57 4", "S 24 ?"};
+    const std::vector<std::string> sent = Retries::folded(afterClick);
+    ASSERT_GE(sent.size(), exits.size());
+    // A tick that was running when the click came ends first; nothing of the loop after that.
+    EXPECT_EQ(std::vector<std::string>(sent.end() - std::ptrdiff_t(exits.size()), sent.end()), exits);
+    const auto firstExitWrite = std::find(sent.begin(), sent.end(), exits.front());
+    EXPECT_EQ(std::distance(firstExitWrite, sent.end()), std::ptrdiff_t(exits.size()));
 }
 
 TEST_F(PollingFaultsTest, AfterAMinuteWithPollingOffTheRead_outsResumeWithOneCycle) {
