@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -39,6 +40,7 @@ constexpr std::array<int, 3> GridColumnTwips{500, 1400, 1500};
 constexpr int SecondMs = 1000;
 constexpr int SaveEveryMs = 30000;
 constexpr int ShownLines = 8;
+constexpr int RetellMs = 100;
 
 const QString StartCaption = QStringLiteral("St&art Data Logging");
 const QString StopCaption = QStringLiteral("St&op Data Logging");
@@ -192,7 +194,6 @@ void Form_log_recorder::Form_Load() {
 
     const int saved = SampleTime::fromSaved(
         SettingsStore::get(LoggerKeys::SampleSection, LoggerKeys::SampleTime, LoggerKeys::DefaultSampleTime));
-    SampleCountdown = saved;
     for (auto [list, last] :
          {std::pair{Combo_hr, SampleTime::MaxHours}, std::pair{Combo_min, SampleTime::MaxMinutes},
           std::pair{Combo_sec, SampleTime::MaxSeconds}}) {
@@ -310,11 +311,13 @@ void Form_log_recorder::UpdateParameterGrid() {
 }
 
 void Form_log_recorder::btnDataLogEnable_Click() {
-    if (closingRun_) return;
+    // A click that comes while Start or Stop still runs is ignored.
+    if (starting_ || closingRun_) return;
     LogRecorderState& log = LogRecorder::state();
     log.LoggingOn = !log.LoggingOn;
     if (log.LoggingOn) {
         Waiting waiting(*this);
+        const QScopedValueRollback starting(starting_, true);
         if (!startChecks()) {
             log.LoggingOn = false;
             return;
@@ -451,11 +454,8 @@ void Form_log_recorder::Timer_log_Timer() {
     }
     SelectionChanged = false;
 
-    if (SampleCountdown == 0) SampleCountdown = SampleSeconds;
-    if (SampleCountdown > 0) {
-        --SampleCountdown;
-        if (SampleCountdown != 0 && !ForceSample) return;
-    }
+    // A run's first row comes at once; each row then starts the count to the next.
+    if (!ForceSample && --SampleCountdown > 0) return;
     if (!workbook_->hasRoomForRow()) return sheetFull();
     writeRow();
     scrollLines();
@@ -481,7 +481,11 @@ void Form_log_recorder::writeRow() {
     const std::span values(log.LogParamValues.data(), std::size_t(log.LogParamCount));
     log.LoggedLines[std::size_t(log.LoggedLineCount)] = LogRecorder::screenLine(now, values);
     workbook_->writeRow(now, ElapsedLogSeconds, values);
-    ElapsedLogSeconds += SampleSeconds;
+    // The interval to the next row is the one its time column adds; a sample
+    // time changed meanwhile counts from the row after.
+    const int interval = std::max(SampleSeconds, 1);
+    SampleCountdown = interval;
+    ElapsedLogSeconds += interval;
     NextLogRow = workbook_->nextRow();
 }
 
@@ -511,23 +515,56 @@ void Form_log_recorder::sheetFull() {
 void Form_log_recorder::Timer_save_to_file_Timer() {
     const EventWait::TimerTurn turn;
     if (!turn.runs()) return;
-    if (!LogRecorder::state().LoggingOn) return;
-    (void)saveRun(false, false);
+    // While another save is written this turn is skipped: the next one saves the rows.
+    if (!LogRecorder::state().LoggingOn || !workbook_ || saving_) return;
+    const QString path = LogRecorder::state().LogFilePath;
+    if (!writeWorkbook(path)) tellNotSavedSoon(path);
 }
 
-// Saves the run's workbook; a failure is told. A timed save is skipped while
-// another is on (its next turn saves the rows). With offerOtherName, the user
-// may save under another name after a failure, until a save works or they decline.
-bool Form_log_recorder::saveRun(bool offerOtherName, bool evenWhileSaving) {
-    if (!workbook_ || (saving_ && !evenWhileSaving)) return false;
+// Writes the run's workbook whole.
+bool Form_log_recorder::writeWorkbook(const QString& path) {
     Waiting waiting(*this);
-    saving_ = true;
+    const QScopedValueRollback saving(saving_, true);
     const std::shared_ptr<LogWorkbook> book = workbook_;  // kept while the save waits
+    return bool(book->save(path));
+}
+
+// The failure of a timed save is told from the event loop, not from inside
+// the save timer's own handler, so that the timer goes on saving every 30 s
+// behind the box. One box at a time: failures while it is due or open add none.
+void Form_log_recorder::tellNotSavedSoon(const QString& path) {
+    if (notSavedPending_) return;
+    notSavedPending_ = true;
+    notSavedPath_ = path;
+    QMetaObject::invokeMethod(this, &Form_log_recorder::tellNotSaved, Qt::QueuedConnection);
+}
+
+void Form_log_recorder::tellNotSaved() {
+    // The end of the run tells its own save's failure.
+    if (!LogRecorder::state().LoggingOn || closingRun_) {
+        notSavedPending_ = false;
+        return;
+    }
+    // Not inside a wait that holds the user's input, where the box could not
+    // be answered, nor inside a save's own wait.
+    if (EventWait::inputHeld() || saving_) {
+        QTimer::singleShot(RetellMs, this, &Form_log_recorder::tellNotSaved);
+        return;
+    }
+    Waiting waiting(*this);
+    Prompts::message(notSavedText(notSavedPath_));
+    notSavedPending_ = false;
+}
+
+// The last save of a run. After a failure the user may save under another
+// name, until a save works or they decline. Stop can come while a timed save
+// is written: this one goes ahead anyway, after it.
+bool Form_log_recorder::saveAtStop() {
+    if (!workbook_) return false;
     QString path = LogRecorder::state().LogFilePath;
-    bool saved = bool(book->save(path));
+    bool saved = writeWorkbook(path);
     while (!saved) {
         Prompts::message(notSavedText(path));
-        if (!offerOtherName) break;
         const Prompts::Answer other = Prompts::message(
             QStringLiteral("The logged data are not in a file yet. Do you want to save them under another "
                            "file name?"),
@@ -537,9 +574,8 @@ bool Form_log_recorder::saveRun(bool offerOtherName, bool evenWhileSaving) {
             Prompts::chooseFileName(QString(), path, QStringLiteral("Workbooks (*.xl*);;All files (*)"));
         if (chosen.isEmpty()) break;
         path = chosen;
-        saved = bool(book->save(path));
+        saved = writeWorkbook(path);
     }
-    saving_ = false;
     return saved;
 }
 
@@ -551,10 +587,8 @@ void Form_log_recorder::closeRun() {
     Timer_save_to_file.stop();
     LogRecorderState& log = LogRecorder::state();
     if (workbook_) {
-        // Stop can come while a timed save waits or tells its failure: the
-        // last save goes ahead anyway, after the one being written.
         log.LoggingOn = true;
-        (void)saveRun(true, true);
+        (void)saveAtStop();
         log.LoggingOn = false;
         workbook_->quit();
         workbook_.reset();

@@ -90,7 +90,10 @@ class Form_log_recorder : public QWidget {
     void writeRow();
     void scrollLines();
     void closeRun();
-    bool saveRun(bool offerOtherName, bool evenWhileSaving);
+    bool writeWorkbook(const QString& path);
+    bool saveAtStop();
+    void tellNotSavedSoon(const QString& path);
+    void tellNotSaved();
     void sheetFull();
     void saveSampleTime();
     void unload();
@@ -99,7 +102,10 @@ class Form_log_recorder : public QWidget {
     std::shared_ptr<LogWorkbook> workbook_;
     int waiting_ = 0;  // handlers on the stack that may wait
     bool saving_ = false;
+    bool starting_ = false;
     bool closingRun_ = false;
+    bool notSavedPending_ = false;  // a "was not saved." box is due or open
+    QString notSavedPath_;
     bool unloaded_ = false;
 };
 

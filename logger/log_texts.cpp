@@ -36,7 +36,7 @@ QString displayName(int reg) {
 QString screenLine(const QDateTime& time, std::span<const std::optional<double>> values) {
     QString line = time.toString(QStringLiteral("M/d/yy hh:mm:ss")) + QStringLiteral("  ");
     for (const std::optional<double>& value : values)
-        line += NumberFormat::format(value.value_or(0.0), u"0.0") + QStringLiteral("  ");
+        line += (value ? NumberFormat::format(*value, u"0.0") : QString()) + QStringLiteral("  ");
     return line + QStringLiteral("\r\n");
 }
 

@@ -15,7 +15,8 @@ QString displayName(int reg);
 inline const QString CellDateFormat = QStringLiteral("m/d/yy h:mm:ss");
 
 // One on-screen line: the time as "m/d/yy hh:mm:ss", then each value in the
-// pattern "0.0", each followed by two blanks, ended by CR LF.
+// pattern "0.0" (nothing for a value not read yet), each followed by two
+// blanks, ended by CR LF.
 QString screenLine(const QDateTime& time, std::span<const std::optional<double>> values);
 
 }  // namespace LogRecorder

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 #include "link/meter_units.h"
 #include "logger/form_log_recorder.h"
@@ -14,6 +18,19 @@
 #include "platform/settings_store.h"
 #include "tests/main_window/main_window_fixture.h"
 #include "tests/support/scripted_prompts.h"
+
+// Runs the event loop until `done` holds, checking every few milliseconds;
+// false when it did not come within a bound far above what a test needs.
+inline bool runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.exit(0);
+    });
+    check.start(5);
+    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
+    return done() || loop.exec() == 0;
+}
 
 // The data logger opened from the main window against the emulated meter,
 // with its workbook in a temporary folder. The window's own timers are
@@ -94,6 +111,12 @@ class LoggerTest : public MainWindowTest {
             clock = clock.addSecs(1);
             logger->Timer_log_Timer();
         }
+    }
+
+    // One turn of the save timer, and the message that a failed save then shows.
+    void saveTurn() {
+        logger->Timer_save_to_file_Timer();
+        QCoreApplication::sendPostedEvents(logger, QEvent::MetaCall);
     }
 
     // The workbook as openpyxl reads it.

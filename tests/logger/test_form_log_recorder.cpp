@@ -1,10 +1,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <utility>
 
 #include "link/link_state.h"
 #include "link/register_reads.h"
 #include "logger/sample_time.h"
+#include "platform/spreadsheet/xlsx_reader.h"
 #include "tests/logger/logger_fixture.h"
 
 using Prompts::Answer;
@@ -79,6 +81,51 @@ TEST_F(LoggerTest, ZeroSecondsInTheSecondsListBecomesOneButZeroHoursRefusesStart
     EXPECT_TRUE(prompts.allAnswered());
     EXPECT_FALSE(LogRecorder::state().LoggingOn);
     EXPECT_EQ(prompts.seen().back().buttons, Prompts::Buttons::OkCancel);
+}
+
+// A person who clicks the Start button again while Start's question is open.
+class ClickedAgainDuringAQuestion : public ScriptedPrompts {
+  public:
+    std::function<void()> click;
+
+    Prompts::Answer message(const Prompts::Message& m) override {
+        if (click) std::exchange(click, {})();
+        return ScriptedPrompts::message(m);
+    }
+};
+
+TEST_F(LoggerTest, ClicksOnStartWhileItsStartRunsAreIgnored) {
+    QFile existing(folder.filePath("there.xlsx"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const struct {
+        QString file;
+        QString question;
+        Answer answer;
+    } cases[] = {
+        {folder.filePath("new/run.xlsx"), "does not exist.?", Answer::Yes},
+        {existing.fileName(), "already exists. Do you want to overwrite it?", Answer::Ok},
+    };
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        SettingsStore::set(LoggerKeys::FileSection, LoggerKeys::Filename, c.file);
+        open({0});
+        ClickedAgainDuringAQuestion person;
+        person.answerMessage(c.question, c.answer);
+        person.click = [this] { logger->btnDataLogEnable->click(); };
+        clickStartStop();
+        EXPECT_TRUE(person.allAnswered());
+        EXPECT_EQ(person.seen().size(), 1u);
+        EXPECT_TRUE(LogRecorder::state().LoggingOn);
+        EXPECT_EQ(logger->btnDataLogEnable->text(), "St&op Data Logging");
+        EXPECT_EQ(logger->lblStatus->text(), "Logging: On");
+        second(2);
+        clickStartStop();
+        EXPECT_FALSE(LogRecorder::state().LoggingOn);
+        EXPECT_EQ(Spreadsheet::XlsxReader::read(c.file)->sheets.at(0).cells.rowCount(), 12);  // rows 10-12
+        closeWindow();
+    }
 }
 
 TEST_F(LoggerTest, StartRefusesWithoutAParameterAndLeavesLoggingOff) {

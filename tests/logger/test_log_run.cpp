@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <memory>
+#include <utility>
 
+#include "link/number_format.h"
 #include "link/register_reads.h"
 #include "logger/log_workbook.h"
 #include "platform/program_exit.h"
@@ -30,6 +33,44 @@ double numberAt(const Spreadsheet::SheetData& sheet, int row, int column) {  // 
     return cell ? cell->number : -1;
 }
 
+// The last line that the window shows, without its line end.
+QString lastShownLine(const Form_log_recorder& logger) {
+    QString line = logger.Text_log->toPlainText().split('\n', Qt::SkipEmptyParts).back();
+    if (line.endsWith('\r')) line.chop(1);
+    return line;
+}
+
+// A "was not saved." box that a person leaves open: `whileOpen` runs inside
+// it (the event loop and its timers go on), then OK is pressed.
+class NotSavedBoxLeftOpen : public ScriptedPrompts {
+  public:
+    std::function<void()> whileOpen;
+
+    Prompts::Answer message(const Prompts::Message& m) override {
+        if (whileOpen && m.text.contains(" was not saved.")) std::exchange(whileOpen, {})();
+        return ScriptedPrompts::message(m);
+    }
+};
+
+// The run's folder can be made to take no file, whoever runs the test: a
+// plain file stands in its place while the folder waits beside it.
+class LogFolder {
+  public:
+    explicit LogFolder(const QString& path) : path_(path) { QDir().mkpath(path); }
+    void takeNoFile() {
+        ASSERT_TRUE(QDir().rename(path_, path_ + ".away"));
+        QFile blocker(path_);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    void takeFiles() {
+        ASSERT_TRUE(QFile::remove(path_));
+        ASSERT_TRUE(QDir().rename(path_ + ".away", path_));
+    }
+
+  private:
+    QString path_;
+};
+
 }  // namespace
 
 TEST_F(LoggerTest, GoldenWorkbookOfTwoParametersAtFiveSeconds) {
@@ -53,7 +94,7 @@ TEST_F(LoggerTest, GoldenWorkbookOfTwoParametersAtFiveSeconds) {
     for (const QString& cell : cells.keys())
         EXPECT_EQ(cells[cell].toObject()["align"].toString(), "center") << cell.toStdString();
     EXPECT_EQ(valueAt(book, "A10").toObject()["datetime"].toString(), "2026-03-02T10:00:00");
-    EXPECT_EQ(valueAt(book, "A11").toObject()["datetime"].toString(), "2026-03-02T10:00:04");
+    EXPECT_EQ(valueAt(book, "A11").toObject()["datetime"].toString(), "2026-03-02T10:00:05");
     EXPECT_EQ(cells["A10"].toObject()["format"].toString(), "m/d/yy h:mm:ss");
     for (auto [cell, seconds] : {std::pair{"B10", 0}, {"B11", 5}, {"B12", 10}, {"B13", 15}})
         EXPECT_EQ(valueAt(book, cell).toDouble(), seconds) << cell;
@@ -66,30 +107,61 @@ TEST_F(LoggerTest, GoldenWorkbookOfTwoParametersAtFiveSeconds) {
         EXPECT_NEAR(widths[column].toDouble(), 11, 1) << column;
 }
 
-TEST_F(LoggerTest, CountdownWritesTheFirstRowAtStartAndThenEverySampleTime) {
+TEST_F(LoggerTest, EachRunsRowsFollowItsOwnSampleTimeFromTheFirstRowAndColumnBAgrees) {
     struct Case {
+        const char* what;
         const char* saved;
-        int chosen;                   // 0: the lists as loaded
+        int chosen;                   // seconds chosen in the lists before Start; 0: as loaded
+        int earlierRun;               // seconds of a run at the saved time, stopped before this one
+        std::pair<int, int> change;   // at this second of the run, this sample time is chosen
         std::vector<int> rowSeconds;  // seconds after Start that write a row, up to 12
     };
-    for (const Case& c : {// The countdown loaded from the saved time was decreased at Start.
-                          Case{"5", 0, {0, 4, 9}}, Case{"2", 0, {0, 1, 3, 5, 7, 9, 11}},
-                          Case{"1", 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-                          // A time chosen after opening follows the saved one's first count.
-                          Case{"5", 3, {0, 4, 7, 10}}}) {
-        QFile::remove(path);
+    const std::vector<int> everyTwo{0, 2, 4, 6, 8, 10, 12};
+    for (const Case& c : {
+             Case{"the saved time", "5", 0, 0, {}, {0, 5, 10}},
+             Case{"a saved 2 s", "2", 0, 0, {}, everyTwo},
+             Case{"a saved 1 s", "1", 0, 0, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+             Case{"a time chosen after opening", "5", 3, 0, {}, {0, 3, 6, 9, 12}},
+             Case{"a short time chosen over a long saved one", "3570", 2, 0, {}, everyTwo},
+             Case{"after a Stop in the middle of a long interval", "60", 2, 10, {}, everyTwo},
+             // The interval on when the time is changed runs out; the new one counts from its row.
+             Case{"a time changed during the run", "5", 0, 0, {7, 2}, {0, 5, 10, 12}},
+         }) {
+        SCOPED_TRACE(c.what);
         SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, c.saved);
+        QFile::remove(path);
         open({0});
-        if (c.chosen) setSampleTime(0, 0, c.chosen);
+        if (c.earlierRun > 0) {
+            clickStartStop();
+            second(c.earlierRun);
+            clickStartStop();
+            QFile::remove(path);
+        }
+        if (c.chosen > 0) setSampleTime(0, 0, c.chosen);
         clickStartStop();
         std::vector<int> rows{0};
         for (int s = 1; s <= 12; ++s) {
+            if (s == c.change.first) setSampleTime(0, 0, c.change.second);
             const int before = logger->NextLogRow;
             second();
             if (logger->NextLogRow != before) rows.push_back(s);
         }
-        EXPECT_EQ(rows, c.rowSeconds) << c.saved << " " << c.chosen;
+        EXPECT_EQ(rows, c.rowSeconds);
         clickStartStop();
+
+        // On disk, column B holds the seconds between each row's time stamp and the first's.
+        const QJsonObject book = readBack(path);
+        ASSERT_EQ(book["max_row"].toInt(), 9 + int(c.rowSeconds.size()));
+        const auto stamp = [&](int row) {
+            const QString cell = QStringLiteral("A%1").arg(row);
+            return QDateTime::fromString(valueAt(book, cell).toObject()["datetime"].toString(), Qt::ISODate);
+        };
+        for (int row = 10; row < 10 + int(c.rowSeconds.size()); ++row) {
+            EXPECT_EQ(stamp(10).secsTo(stamp(row)), c.rowSeconds[std::size_t(row - 10)]) << row;
+            EXPECT_EQ(valueAt(book, QStringLiteral("B%1").arg(row)).toDouble(),
+                      c.rowSeconds[std::size_t(row - 10)])
+                << row;
+        }
         closeWindow();
     }
 }
@@ -132,6 +204,65 @@ TEST_F(LoggerTest, ScreenShowsTheLastEightLinesAndAFailedReadAsItsNumber) {
     EXPECT_EQ(LogRecorder::state().LoggedLineCount, 8);
     clickStartStop();
     EXPECT_EQ(numberAt(readSheet(path), 18, 3), Timer_wait::NoValueNumber);
+}
+
+TEST_F(LoggerTest, AParameterNotReadYetShowsNothingOnScreenAsItsCellHoldsNothing) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    refreshGrid();
+    clickStartStop();  // row 10
+    select({0, 12});   // the temperature is not read yet
+    second();          // header 12, row 13
+    const QString flow = NumberFormat::format(125.43, u"0.0");
+    EXPECT_EQ(lastShownLine(*logger), "3/2/26 10:00:01  " + flow + "    ");
+    refreshGrid();
+    second();  // row 14
+    EXPECT_EQ(lastShownLine(*logger),
+              "3/2/26 10:00:02  " + flow + "  " + NumberFormat::format(71.62, u"0.0") + "  ");
+    clickStartStop();
+
+    const QJsonObject book = readBack(path);
+    EXPECT_EQ(valueAt(book, "C13").toDouble(), 125.43);
+    EXPECT_TRUE(valueAt(book, "D13").isNull() || valueAt(book, "D13").isUndefined());
+    EXPECT_EQ(valueAt(book, "D14").toDouble(), 71.62);
+}
+
+TEST_F(LoggerTest, TimedSavesGoOnBehindAnOpenNotSavedBoxAndTheFirstThatLandsHoldsEveryRow) {
+    LogFolder logs(folder.filePath("logs"));
+    path = folder.filePath("logs/run.xlsx");
+    SettingsStore::set(LoggerKeys::FileSection, LoggerKeys::Filename, path);
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({0});
+    refreshGrid();
+    clickStartStop();  // row 10
+    logs.takeNoFile();
+    second(30);  // rows 11-40
+
+    NotSavedBoxLeftOpen box;
+    box.answerMessage(path + " was not saved.\r\rPossible cause is insufficient permission");
+    int turns = 0;
+    QObject::connect(&logger->Timer_save_to_file, &QTimer::timeout, [&turns] { ++turns; });
+    bool savedBehindTheBox = false;
+    box.whileOpen = [&] {
+        second(5);  // rows 41-45, behind the box
+        const int opened = turns;
+        EXPECT_TRUE(runUntil([&] { return turns >= opened + 3; })) << "no save turn behind the box";
+        EXPECT_FALSE(QFile::exists(path));
+        logs.takeFiles();
+        savedBehindTheBox = runUntil([&] { return QFile::exists(path); });
+    };
+    // The save timer's turns come one after another, as 30 s apart would.
+    logger->Timer_save_to_file.start(10);
+    EXPECT_TRUE(runUntil([&] { return box.allAnswered(); }));
+    logger->Timer_save_to_file.stop();
+    EXPECT_TRUE(savedBehindTheBox);
+    EXPECT_EQ(box.seen().size(), 1u);  // one box, however many saves failed
+
+    const QJsonObject book = readBack(path);
+    EXPECT_EQ(book["max_row"].toInt(), 45);
+    EXPECT_EQ(valueAt(book, "B45").toDouble(), 35);
+    EXPECT_EQ(valueAt(book, "C45").toDouble(), 125.43);
+    clickStartStop();
 }
 
 TEST_F(LoggerTest, AnExistingFileIsAskedForOnceAndReplacedOnlyBySavedRows) {
@@ -177,7 +308,7 @@ TEST_F(LoggerTest, AFailingSaveIsToldWhileTheRunGoesOnAndStopOffersAnotherName) 
     {
         prompts.answerMessage(told);
         second(30);
-        logger->Timer_save_to_file_Timer();
+        saveTurn();
         EXPECT_TRUE(prompts.allAnswered());
         EXPECT_EQ(prompts.seen().back().title, Prompts::programTitle());
     }
@@ -215,7 +346,7 @@ TEST_F(LoggerTest, AReadOnlyTargetIsToldEveryThirtySecondsAndDecliningStillEndsT
     for (int turn = 0; turn < 2; ++turn) {
         prompts.answerMessage(" was not saved.");
         second(30);
-        logger->Timer_save_to_file_Timer();
+        saveTurn();
         EXPECT_TRUE(prompts.allAnswered());
         EXPECT_TRUE(LogRecorder::state().LoggingOn);
     }
