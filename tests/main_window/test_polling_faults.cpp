@@ -196,7 +196,11 @@ TEST_F(PollingFaultsTest, FromExitsFirstWriteOnOnlyExitsRequestsReachASlowMeter)
     ASSERT_TRUE(pollFor(1.0));
     std::size_t requestsAtExit = 0;
     bool exited = false;
-    ProgramExit::setHandler([&](int) { exited = true; });
+    // The program ends there; the test goes on, so the polling timer must not.
+    ProgramExit::setHandler([&](int) {
+        exited = true;
+        form->tmrCharts.stop();
+    });
     form->tmrCharts.start();
     QTimer::singleShot(0, form.get(), [&] {
         requestsAtExit = meter.requests().size();
