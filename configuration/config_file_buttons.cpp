@@ -12,6 +12,7 @@
 #include "link/kd7m.h"
 #include "link/meter_units.h"
 #include "link/timer_wait.h"
+#include "platform/file_work.h"
 #include "platform/prompts.h"
 
 namespace {
@@ -22,18 +23,6 @@ constexpr int SavePaceMs = 55;
 constexpr int ReadBackDelayMs = 200;
 constexpr int RecallAttempts = 3;
 constexpr qint64 LongestLine = 1024;
-
-// Marks a save or recall as running, so that a second click during its waits is ignored.
-class FileWork {
-  public:
-    explicit FileWork(bool& running) : running_(running) { running_ = true; }
-    ~FileWork() { running_ = false; }
-    FileWork(const FileWork&) = delete;
-    FileWork& operator=(const FileWork&) = delete;
-
-  private:
-    bool& running_;
-};
 
 QString chooseFile() { return Prompts::chooseFileName(QString(), ConfigFile::storedFileName(), FileFilter); }
 

@@ -19,18 +19,22 @@ QString eventTextOf(const QString& reply) { return reply.mid(reply.lastIndexOf(u
 
 // Every step that fails is passed over: the records are still read, and the
 // PDF step tells the user.
-int readRecords(const ReportRun& run, const RecordRange& range) {
-    int row = FirstRecordRow;
+RecordReading readRecords(const ReportRun& run, const RecordRange& range) {
+    RecordReading reading;
     qint64 n = qint64(range.start) - 1;  // the meter counts its events from 0
-    for (int i = 0; i < range.count; ++i, ++n, ++row) {
+    for (int row = FirstRecordRow; reading.records < range.count; ++n, ++row) {
         const QString reply = ReadLogRecord(u'W', n);
         const std::optional<QString> dateText = LogRecordDateText(reply);
-        if (!dateText) break;
+        if (!dateText) {
+            if (!RecordAnswered(reply)) reading.notAnswered = n + 1;
+            break;
+        }
         (void)run.cell(row, ColumnB).setValue(QString::number(n + 1));
         (void)run.cell(row, ColumnC).setValue(*dateText);
         (void)run.cell(row, ColumnD).setValue(DecodeEventText(eventTextOf(reply)));
+        ++reading.records;
     }
-    return row;
+    return reading;
 }
 
 }  // namespace
@@ -47,10 +51,12 @@ void Display_event_log(Form_main& form) {
     (void)run.cell(QStringLiteral("C12")).setValue(QStringLiteral("Firmware Version:"));
     (void)run.cell(QStringLiteral("C14")).setValue(QStringLiteral("Meter Serial Number:"));
     (void)WriteReportHeader(run, QStringLiteral("m/d/yy h:mm:ss"), form.now());
-    const int endRow = readRecords(run, *range);
+    const RecordReading reading = readRecords(run, *range);
     FinishReport(form, run);
-    ExportReportPdf(form, run, QStringLiteral("A1:K%1").arg(endRow), QStringLiteral("KD7M_events_log"),
+    ExportReportPdf(form, run, QStringLiteral("A1:K%1").arg(FirstRecordRow + reading.records),
+                    QStringLiteral("KD7M_events_log"),
                     QStringLiteral("Error detected in creating the PDF for events Log"), TemplateFile);
+    TellReadingStopped(reading);
 }
 
 }  // namespace Reports

@@ -53,18 +53,22 @@ void writeRecordPart(const ReportRun& run, int row, const QString& reply) {
     writeNumber(run, row, H, fieldUpToBlank(s, third));
 }
 
-int readRecords(const ReportRun& run, const RecordRange& range) {
-    int row = FirstRecordRow;
+RecordReading readRecords(const ReportRun& run, const RecordRange& range) {
+    RecordReading reading;
     qint64 r = range.start;
-    for (int i = 0; i < range.count; ++i, ++r, ++row) {
+    for (int row = FirstRecordRow; reading.records < range.count; ++r, ++row) {
         const QString reply = ReadLogRecord(u'Q', r);
         const std::optional<QString> dateText = LogRecordDateText(reply);
-        if (!dateText) break;
+        if (!dateText) {
+            if (!RecordAnswered(reply)) reading.notAnswered = r;
+            break;
+        }
         (void)run.cell(row, B).setValue(QString::number(r));
         (void)run.cell(row, C).setValue(*dateText);
         writeRecordPart(run, row, reply);
+        ++reading.records;
     }
-    return row;
+    return reading;
 }
 
 }  // namespace
@@ -88,10 +92,12 @@ void Display_HXL_log(Form_main& form) {
                                                           {"C14", "Meter Serial Number:"}};
     for (const auto& [cell, text] : labels) (void)run.cell(QString::fromLatin1(cell)).setValue(text);
     (void)WriteReportHeader(run, QStringLiteral("m/d/yy h:mm:ss"), form.now());
-    const int endRow = readRecords(run, *range);
+    const RecordReading reading = readRecords(run, *range);
     FinishReport(form, run);
-    ExportReportPdf(form, run, QStringLiteral("A1:H%1").arg(endRow), QStringLiteral("KD7M_HXL_log"),
+    ExportReportPdf(form, run, QStringLiteral("A1:H%1").arg(FirstRecordRow + reading.records),
+                    QStringLiteral("KD7M_HXL_log"),
                     QStringLiteral("Error detected in creating the PDF for HXL Log"), TemplateFile);
+    TellReadingStopped(reading);
 }
 
 }  // namespace Reports

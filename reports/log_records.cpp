@@ -23,6 +23,12 @@ std::optional<int> wholeNumber(const QString& answer) {
     return static_cast<int>(value);
 }
 
+// The reply begins with the request's letter, a blank and the record number,
+// and a blank or nothing follows the number.
+bool echoesRecord(const QString& reply, const QString& echo) {
+    return reply.startsWith(echo) && (reply.size() == echo.size() || reply[echo.size()] == u' ');
+}
+
 void refuse() {
     Prompts::message(QStringLiteral("Record numbers must lie between -2147483648 and 2147483647."));
 }
@@ -51,13 +57,15 @@ std::optional<RecordRange> AskRecordRange() {
 }
 
 QString ReadLogRecord(QChar letter, qint64 recordNumber) {
-    const QString command = QString(letter) + u' ' + QString::number(recordNumber) + u'\r';
+    const QString echo = QString(letter) + u' ' + QString::number(recordNumber);
     QString reply;
     for (int send = 0; send < Sends; ++send) {
         KD7M::linkState().ReplyText.clear();
         reply.clear();
-        KD7M::RawExchange(command, reply);
-        if (reply.size() >= ShortestRecordReply) break;
+        KD7M::RawExchange(echo + u'\r', reply);
+        if (!RecordAnswered(reply)) continue;
+        if (echoesRecord(reply, echo)) break;
+        reply.clear();  // a late reply to an earlier record is not this record's
     }
     return reply;
 }
@@ -66,6 +74,27 @@ std::optional<QString> LogRecordDateText(const QString& reply) {
     const qsizetype slash = reply.indexOf(u'/');
     if (slash < 3) return std::nullopt;  // none, or within the first three characters
     return reply.mid(slash - 2, DateTextLength);
+}
+
+bool RecordAnswered(const QString& reply) { return reply.size() >= ShortestRecordReply; }
+
+void TellReadingStopped(const RecordReading& reading) {
+    if (!reading.notAnswered) return;
+    const QString held =
+        reading.records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(reading.records);
+    Prompts::message(QStringLiteral("The meter stopped answering at record %1: the report holds %2.")
+                         .arg(*reading.notAnswered)
+                         .arg(held),
+                     Prompts::Buttons::Ok, Prompts::Icon::Warning);
+}
+
+void TellDaysNotAnswered(int days, int ofDays) {
+    if (days == 0) return;
+    Prompts::message(QStringLiteral("The meter did not answer for %1 of the %2 days: the report shows "
+                                    "those days without a date and with a total of 0.")
+                         .arg(days)
+                         .arg(ofDays),
+                     Prompts::Buttons::Ok, Prompts::Icon::Warning);
 }
 
 }  // namespace Reports

@@ -17,14 +17,33 @@ struct RecordRange {
 std::optional<RecordRange> AskRecordRange();
 
 // Asks the meter for one record: the letter, a blank and the number. A reply
-// of fewer than five characters is asked for again, up to four sends; the
-// last reply is returned as it is, possibly empty. Each send holds the link,
-// so no other exchange can take the record's reply.
+// of fewer than five characters, or one that does not echo the letter and the
+// number, is asked for again, up to four sends; the last reply is returned as
+// it is, possibly empty, but never another record's. Each send holds the
+// link, so no other exchange can take the record's reply.
 QString ReadLogRecord(QChar letter, qint64 recordNumber);
 
 // The record's date and time: the 18 characters from two before the first
 // "/". Nothing when the reply holds no "/" from its fourth character on: the
 // log has no such record.
 std::optional<QString> LogRecordDateText(const QString& reply);
+
+// True when the meter answered a record's sends: a reply of five characters or
+// more. A reply without a record is the log's end; no reply is a failure.
+bool RecordAnswered(const QString& reply);
+
+// How a reading of numbered records ended.
+struct RecordReading {
+    int records = 0;                    // the rows written
+    std::optional<qint64> notAnswered;  // the record (as the report numbers it) the meter did not answer
+};
+
+// Tells the user at which record the meter stopped answering and how many
+// records the report holds; says nothing when the reading ended at the log's
+// end or at the count asked for.
+void TellReadingStopped(const RecordReading& reading);
+
+// Tells the user how many of the days the meter did not answer; nothing when it answered every one.
+void TellDaysNotAnswered(int days, int ofDays);
 
 }  // namespace Reports

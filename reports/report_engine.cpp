@@ -11,6 +11,7 @@
 #include "main_window/form_main.h"
 #include "platform/prompts.h"
 #include "platform/spreadsheet/cell_reference.h"
+#include "platform/spreadsheet/pdf_opener.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/workbooks.h"
 #include "platform/spreadsheet/worksheet.h"
@@ -101,12 +102,22 @@ QString ReportPdfPath(const QString& baseName) {
 Status ExportRangeAsPdf(const ReportRun& run, const QString& range, const QString& path) {
     if (path.isEmpty()) return Status::failure(QStringLiteral("The documents folder cannot be created."));
     // The export writes a new file and renames it over the old one only once it is complete.
-    return run.cell(range).exportAsPdf(path, true);
+    return run.cell(range).exportAsPdf(path, false);
+}
+
+bool OpenPdfForUser(const QString& path) { return Spreadsheet::PdfOpener::current().open(path); }
+
+void TellPdfNotOpened(const QString& path) {
+    Prompts::message(QStringLiteral("The PDF file was written to ") + path +
+                         QStringLiteral(", but no program could be started to show it."),
+                     Prompts::Buttons::Ok, Prompts::Icon::Warning);
 }
 
 bool ExportReportPdf(Form_main& form, ReportRun& run, const QString& range, const QString& baseName,
                      const QString& failureMessage, const QString& templateFile) {
-    const Status exported = ExportRangeAsPdf(run, range, ReportPdfPath(baseName));
+    const QString path = ReportPdfPath(baseName);
+    const Status exported = ExportRangeAsPdf(run, range, path);
+    const bool opened = exported && OpenPdfForUser(path);
     form.Text_please_wait->hide();
     if (exported) {
         run.application->setDisplayAlerts(false);
@@ -122,6 +133,7 @@ bool ExportReportPdf(Form_main& form, ReportRun& run, const QString& range, cons
     run.workbook.reset();
     run.application.reset();
     FinishReport(form, run);
+    if (exported && !opened) TellPdfNotOpened(path);
     return exported.ok();
 }
 

@@ -57,14 +57,21 @@ void SendReportLogin();
 // missing; empty when it cannot be.
 QString ReportPdfPath(const QString& baseName);
 
-// Exports the range as a PDF at path and opens it for the user. The file at
-// path is replaced only by a finished export.
+// Exports the range as a PDF at path. The file at path is replaced only by a
+// finished export.
 Spreadsheet::Status ExportRangeAsPdf(const ReportRun& run, const QString& range, const QString& path);
 
-// The PDF step: exports the range to the documents folder under the base name,
-// then quits the application. On failure the message is shown, the workbook
-// opened from the template closes unsaved and the application stays open.
-// Either way the run ends through FinishReport. True when the PDF was written.
+// Shows the exported PDF in the system's viewer; false when none could be started.
+bool OpenPdfForUser(const QString& path);
+// Tells the user that the PDF at path was written but no program could show it.
+void TellPdfNotOpened(const QString& path);
+
+// The PDF step: exports the range to the documents folder under the base
+// name, shows it, then quits the application. On failure the message is shown,
+// the workbook opened from the template closes unsaved and the application
+// stays open. Either way the run ends through FinishReport; a PDF that no
+// viewer could show is named to the user after that. True when the PDF was
+// written.
 bool ExportReportPdf(Form_main& form, ReportRun& run, const QString& range, const QString& baseName,
                      const QString& failureMessage, const QString& templateFile);
 

@@ -114,13 +114,20 @@ std::optional<QString> FindLogLine(const QString& logPath, const QString& serial
     if (serial.isEmpty()) return std::nullopt;
     const std::optional<QStringList> lines = VerificationLog::ReadLines(logPath);
     if (!lines) return std::nullopt;
+    const QString logged = VerificationLog::CleanField(serial);
     std::optional<QString> found;
     for (const QString& line : *lines)
-        if (Timer_wait::GetTabField(line, 1) == serial) found = line;
+        if (Timer_wait::GetTabField(line, 1) == logged) found = line;
     return found;
 }
 
-QString ReadSerialNumber() { return replyText(QStringLiteral("R 034\r")); }
+std::optional<QString> ReadSerialNumber() {
+    QString reply;
+    if (!KD7M::SendCommand(QStringLiteral("R 034\r"), reply)) return std::nullopt;
+    const QString serial = reply.mid(EchoLength);
+    if (serial.trimmed().isEmpty()) return std::nullopt;
+    return serial;
+}
 
 QString FlagText(int reg) {
     QString reply;

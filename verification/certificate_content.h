@@ -13,8 +13,9 @@ struct Cell {
     QString text;
 };
 
-// The last line of the log whose serial number field is exactly `serial`;
-// none without a file, without such a line, or for an empty serial number.
+// The last line of the log whose serial number field is `serial` as the log
+// writes it (control characters as blanks); none without a file, without such
+// a line, or for an empty serial number.
 std::optional<QString> FindLogLine(const QString& logPath, const QString& serial);
 
 // The certificate's cells in the order written: the verification and the
@@ -22,8 +23,9 @@ std::optional<QString> FindLogLine(const QString& logPath, const QString& serial
 // Reads the meter; `serial` is the serial number it gave.
 std::vector<Cell> ReadCells(const QString& serial, const std::optional<QString>& logLine);
 
-// The meter's serial number: the reply to "R 034" from its sixth character.
-QString ReadSerialNumber();
+// The meter's serial number: the reply to "R 034" from its sixth character;
+// nothing when the meter gave no reply or a blank one.
+std::optional<QString> ReadSerialNumber();
 
 // "Pass" or "Fail" only for a flag register that answered 0 or 1; "----" for
 // no reply or any other answer, so the certificate never claims a pass the

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "link/app_version_text.h"
@@ -13,11 +14,18 @@ namespace {
 
 constexpr std::array<int, VerificationLog::FieldCount> ColumnWidths{9, 17, 10, 10, 10, 8, 16, 8, 20};
 
+constexpr int LastColumn = VerificationLog::FieldCount;
+
+// A line of the log's shape has all nine fields.
+bool hasLogShape(const QString& line) { return line.count(u'\t') >= LastColumn - 1; }
+
+// The last column holds the rest of the line, so that a field with a TAB in it loses nothing.
 QString paddedRow(const QString& line) {
     QString row;
-    for (int k = 1; k <= VerificationLog::FieldCount; ++k)
-        row += Globals::GetTabFieldPadded(line, k, ColumnWidths[k - 1]);
-    return row + QStringLiteral("\r\n");
+    for (int k = 1; k < LastColumn; ++k) row += Globals::GetTabFieldPadded(line, k, ColumnWidths[k - 1]);
+    const QString last =
+        hasLogShape(line) ? line.section(u'\t', LastColumn - 1) : Timer_wait::GetTabField(line, LastColumn);
+    return row + last.leftJustified(ColumnWidths[LastColumn - 1], u' ') + QStringLiteral("\r\n");
 }
 
 }  // namespace
@@ -43,6 +51,8 @@ Form_Korvo_log::Form_Korvo_log(QWidget* parent) : QWidget(parent, Qt::Window) {
 QString Form_Korvo_log::LogText(const QString& path) {
     const std::optional<QStringList> lines = VerificationLog::ReadLines(path);
     if (!lines) return QStringLiteral("No Verimo Log File Found");
+    if (std::none_of(lines->begin(), lines->end(), hasLogShape))
+        return QStringLiteral("The file ") + path + QStringLiteral(" holds no Verimo log line.");
     QString text;
     for (const QString& line : *lines) text += paddedRow(line);
     return text;

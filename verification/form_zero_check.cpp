@@ -32,6 +32,7 @@ const QString PerformCaption = QStringLiteral("Perform Verimo");
 const QString LogWriteFailed = QStringLiteral("The Verimo log file could not be written: ");
 const QString RunDidNotEnd =
     QStringLiteral("Verimo did not end: the meter stopped reporting its progress. No result was recorded.");
+const QString RunAborted = QStringLiteral("Verimo was aborted. No result was recorded.");
 
 QLineEdit* textBox(QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft) {
     auto* box = new QLineEdit(QStringLiteral(" "), parent);
@@ -250,6 +251,7 @@ void Form_Zero_check::Zero_Check_Verify() {
     HandlerScope scope(*this);
     if (runInProgress()) {
         QString reply;
+        abortSent_ = true;
         KD7M::SendCommandAndPause(MeterActions::command(MeterActions::AbortVerification), reply);
         setIdleButtonsEnabled(true);
         return;
@@ -267,6 +269,7 @@ void Form_Zero_check::runVerification() {
     Label_result->clear();
     setIdleButtonsEnabled(false);
     polling_ = true;
+    abortSent_ = false;
     QString reply;
     KD7M::SendCommandAndPause(MeterActions::command(MeterActions::StartVerification), reply);
     RunValues run;
@@ -277,6 +280,12 @@ void Form_Zero_check::runVerification() {
         setIdleButtonsEnabled(true);
         polling_ = false;
         Prompts::message(RunDidNotEnd);
+        return;
+    }
+    // The last values read belong to a verification the meter did not finish.
+    if (abortSent_) {
+        polling_ = false;
+        if (!unloadRequested_) Prompts::message(RunAborted);
         return;
     }
     // The verdict stands on the meter's final values: the poll reads the

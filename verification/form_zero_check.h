@@ -87,4 +87,5 @@ class Form_Zero_check : public QWidget {
     int handlersRunning_ = 0;
     bool unloadRequested_ = false;
     bool polling_ = false;
+    bool abortSent_ = false;  // the run in progress was aborted: it records no result
 };

@@ -6,6 +6,7 @@
 
 #include "link/globals_state.h"
 #include "main_window/access_codes.h"
+#include "platform/file_work.h"
 #include "platform/prompts.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "reports/report_engine.h"
@@ -21,6 +22,9 @@ const QString PdfStillOpen =
     QStringLiteral("Certificate file is currently open, please close to overwrite it.");
 const QString ExportFailed =
     QStringLiteral("Error Detected in trying to created PDF, Do you want to view as Excel?");
+const QString NoSerialNumber = QStringLiteral(
+    "The meter did not give its serial number (register 34), so no certificate was made: a certificate "
+    "must name the meter it was made for.");
 
 Status fillCertificate(Reports::ReportRun& run, const QString& serial) {
     if (Status unprotected = run.worksheet->unprotect(AccessCodes::WorksheetPassword()); !unprotected)
@@ -38,28 +42,43 @@ void closeCertificate(Reports::ReportRun& run) {
     run.application->quit();
 }
 
+// Exports the certificate and shows it; after a failed export the user may
+// keep the filled sheet open instead.
+void publish(Reports::ReportRun& run, const QString& pdf) {
+    if (!Reports::ExportRangeAsPdf(run, ExportRange, pdf)) {
+        if (Prompts::message(ExportFailed, Prompts::Buttons::YesNo) == Prompts::Answer::Yes) {
+            // Let go while visible, the instance leaves its window with the filled certificate to the user.
+            run.application->setVisible(true);
+            return;
+        }
+        closeCertificate(run);
+        return;
+    }
+    const bool opened = Reports::OpenPdfForUser(pdf);
+    closeCertificate(run);
+    if (!opened) Reports::TellPdfNotOpened(pdf);
+}
+
 void makeCertificate() {
-    const QString serial = CertificateContent::ReadSerialNumber();
+    const std::optional<QString> serial = CertificateContent::ReadSerialNumber();
+    if (!serial) {
+        Prompts::message(NoSerialNumber);
+        return;
+    }
     Reports::ReportRun run;
     Status made = Reports::OpenReportTemplate(run, TemplateFile, SheetName, false);
-    if (made) made = fillCertificate(run, serial);
+    if (made) made = fillCertificate(run, *serial);
     if (!made) {
         Prompts::message(CreateFailed + made.error());
         return;
     }
-    const QString pdf = PdfPath(Globals::flags().VerificationLogPath, serial);
+    const QString pdf = PdfPath(Globals::flags().VerificationLogPath, *serial);
     if (QFileInfo::exists(pdf) && !QFile::remove(pdf)) {
         Prompts::message(PdfStillOpen);
         closeCertificate(run);
         return;
     }
-    if (!Reports::ExportRangeAsPdf(run, ExportRange, pdf) &&
-        Prompts::message(ExportFailed, Prompts::Buttons::YesNo) == Prompts::Answer::Yes) {
-        // Let go while visible, the instance leaves its window with the filled certificate to the user.
-        run.application->setVisible(true);
-        return;
-    }
-    closeCertificate(run);
+    publish(run, pdf);
 }
 
 }  // namespace
@@ -72,12 +91,11 @@ QString PdfPath(const QString& logPath, const QString& serial) {
 }
 
 void Command_validation_log_Click() {
-    // A second click while the first certificate waits for the meter makes no second one.
+    // A second click while the first certificate waits for the meter or the PDF makes no second one.
     static bool making = false;
     if (making) return;
-    making = true;
+    FileWork run(making);
     makeCertificate();
-    making = false;
 }
 
 }  // namespace VerificationCertificate

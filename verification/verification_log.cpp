@@ -12,12 +12,6 @@ namespace {
 
 const QString LineEnd = QStringLiteral("\r\n");
 
-QString cleanField(QString field) {
-    for (QChar& c : field)
-        if (c.category() == QChar::Other_Control) c = u' ';
-    return field;
-}
-
 QByteArray scrambledLine(const QString& text) { return Globals::ScrambleText(text + LineEnd).toUtf8(); }
 
 bool writeAll(QFile& file, const QByteArray& bytes) {
@@ -33,11 +27,17 @@ QString HeaderText() {
            LineEnd + LineEnd;
 }
 
+QString CleanField(QString field) {
+    for (QChar& c : field)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    return field;
+}
+
 QString RecordLine(const VerificationLogRecord& r) {
     const QStringList fields{r.SerialNumber,   r.TestDate,    r.TestTime, r.VerifyDifference, r.ResultText,
                              r.GasTemperature, r.PerformedBy, r.MeterTag, r.CommentText};
     QStringList cleaned;
-    for (const QString& field : fields) cleaned << cleanField(field);
+    for (const QString& field : fields) cleaned << CleanField(field);
     return cleaned.join(u'\t');
 }
 

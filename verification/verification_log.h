@@ -29,6 +29,8 @@ QString HeaderText();
 // would shift or split the record, so every control character in a field
 // becomes a blank.
 QString RecordLine(const VerificationLogRecord& record);
+// A field as the record holds it: every control character a blank.
+QString CleanField(QString field);
 
 // Appends the record, creating the file with the header first when it does not
 // exist. False when the file could not be written.

@@ -35,12 +35,13 @@ class CapturingViewer : public Spreadsheet::PdfOpener {
                 sheet = window->model()->sheet();
         // Styles are the workbook's, which closes with the run: the header's date cell is kept now.
         if (sheet) dateCellStyle = sheet->style(10, 4);
-        return true;
+        return starts;
     }
     QString text(const QString& cell) const {
         auto rect = Spreadsheet::parseReference(cell);
         return sheet && rect ? sheet->text(rect->firstRow + 1, rect->firstColumn + 1) : QString();
     }
+    bool starts = true;  // false: no viewer program could be started
     QStringList opened;
     Spreadsheet::WorksheetPtr sheet;
     Spreadsheet::CellStyle dateCellStyle;

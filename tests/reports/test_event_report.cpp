@@ -11,10 +11,12 @@ class EventReportTest : public ReportTest {
         ScriptedPrompts prompts;
         prompts.answerInput("Enter number of records to read", count);
         prompts.answerInput("Enter Event starting record number (1-5000)", start);
+        for (const QString& message : expectedMessages) prompts.answerMessage(message);
         Reports::Display_event_log(*mainWindow);
         prompts_ = prompts.seen();
     }
     std::vector<ScriptedPrompts::Seen> prompts_;
+    QStringList expectedMessages;
 };
 
 TEST_F(EventReportTest, ReadsUpToTheEndOfTheLogAndDecodesEachRecord) {
@@ -73,6 +75,7 @@ TEST_F(EventReportTest, CountOfZeroReadsNothingButStillMakesTheReport) {
 }
 
 TEST_F(EventReportTest, EmptyStartAnswerStartsBeforeTheFirstRecord) {
+    expectedMessages << "The meter stopped answering at record 0: the report holds 0 records.";
     run("1", "");
     const auto asked = sendingsStartingWith("W ");
     ASSERT_FALSE(asked.empty());
@@ -125,6 +128,7 @@ TEST_F(EventReportTest, MeterGoneMidRunEndsWithTheRowsRead) {
         if (requestsStartingWith("W 3").size() == 1) meter.setFault(MeterEmulator::Fault::Silent);
     });
     unplug.start(0);
+    expectedMessages << "The meter stopped answering at record ";
     run("50", "1");
     EXPECT_EQ(viewer.opened, QStringList{pdfPath("KD7M_events_log")});
     EXPECT_EQ(viewer.text("B20"), "1");

@@ -24,8 +24,9 @@ class RecordingViewer : public Spreadsheet::PdfOpener {
     ~RecordingViewer() override { install(nullptr); }
     bool open(const QString& path) override {
         opened << path;
-        return true;
+        return starts;
     }
+    bool starts = true;  // false: no viewer program could be started
     QStringList opened;
 };
 
@@ -114,12 +115,86 @@ TEST_F(CertificateTest, ANameFromTheSerialNumberStaysInTheLogsFolder) {
     meter.setValue("R 34", "../up/31C");
     VerificationCertificate::Command_validation_log_Click();
     EXPECT_EQ(viewer.opened, QStringList{logDir.filePath(".._up_31C_Verimo_Cert.pdf")});
+}
 
-    // Without a serial number no record is taken, and the name is the bare ending.
-    meter.setValue("R 34", "");
-    VerificationCertificate::Command_validation_log_Click();
-    EXPECT_EQ(viewer.opened.last(), logDir.filePath("_Verimo_Cert.pdf"));
-    EXPECT_TRUE(pdfText(viewer.opened.last()).contains("----"));
+TEST_F(CertificateTest, WithoutASerialNumberNoCertificateIsMade) {
+    using Fault = MeterEmulator::Fault;
+    Form_Zero_check& w = verified();
+    const std::pair<const char*, std::function<void()>> noSerial[] = {
+        {"silent", [this] { meter.setFaultFor("R 34", Fault::Silent); }},
+        {"garbled", [this] { meter.setFaultFor("R 34", Fault::BadChecksum); }},
+        {"no value", [this] { meter.setFaultFor("R 34", Fault::NoValue); }},
+        {"blank", [this] { meter.setValue("R 34", "   "); }},
+    };
+    for (const auto& [kind, fault] : noSerial) {
+        fault();
+        ScriptedPrompts prompts;
+        prompts.answerMessage(
+            "The meter did not give its serial number (register 34), so no certificate was made");
+        w.Command_certificate->click();
+        EXPECT_TRUE(prompts.allAnswered()) << kind;
+        EXPECT_TRUE(viewer.opened.isEmpty()) << kind;
+        EXPECT_TRUE(QDir(logDir.path()).entryList({"*.pdf"}).isEmpty()) << kind;
+        EXPECT_TRUE(sheetWindows().isEmpty()) << kind;
+        meter.setFaultFor("R 34", Fault::None);
+        meter.setValue("R 34", "31C-04127");
+    }
+    // A serial number that comes late is still the meter's.
+    meter.setFaultFor("R 34", Fault::Late);
+    w.Command_certificate->click();
+    EXPECT_EQ(viewer.opened, QStringList{pdfIn(logDir.path())});
+    EXPECT_TRUE(pdfText(pdfIn(logDir.path())).contains("Ann Lee"));
+}
+
+TEST_F(CertificateTest, ASerialNumberWithAControlCharacterFindsTheRecordTheRunWrote) {
+    for (const char* serial : {"31C\t04127",
+                               "31C\x01"
+                               "04127"}) {
+        meter.setValue("R 34", serial);
+        Form_Zero_check& w = verified();
+        w.Command_certificate->click();
+        ASSERT_EQ(viewer.opened.size(), 1) << serial;
+        const QString pdf = viewer.opened.first();
+        EXPECT_EQ(pdf, logDir.filePath("31C_04127_Verimo_Cert.pdf"));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains("14:05:09")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Ann Lee"));
+        viewer.opened.clear();
+        delete form.data();
+        QFile::remove(Globals::flags().VerificationLogPath);
+    }
+}
+
+TEST_F(CertificateTest, APdfThatNoProgramCanShowIsNamedToTheUser) {
+    Form_Zero_check& w = verified();
+    viewer.starts = false;
+    const QString pdf = pdfIn(logDir.path());
+    ScriptedPrompts prompts;
+    prompts.answerMessage("The PDF file was written to " + pdf +
+                          ", but no program could be started to show it.");
+    w.Command_certificate->click();
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_TRUE(pdfText(pdf).contains("Ann Lee"));
+    EXPECT_TRUE(sheetWindows().isEmpty());
+}
+
+TEST_F(CertificateTest, AClickOnViewCertificateWhileTheCertificateIsMadeIsIgnored) {
+    Form_Zero_check& w = verified();
+    int clicksDuringRun = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        ++clicksDuringRun;
+        w.Command_certificate->click();
+    });
+    again.start(0);
+    w.Command_certificate->click();
+    again.stop();
+    EXPECT_GT(clicksDuringRun, 0);
+    EXPECT_EQ(viewer.opened, QStringList{pdfIn(logDir.path())});
+    const std::vector<std::string> s = script();
+    EXPECT_EQ(std::count(s.begin(), s.end(), "R 034"), 1);
+    w.Command_certificate->click();
+    EXPECT_EQ(viewer.opened.size(), 2);
 }
 
 TEST_F(CertificateTest, ABareLogFileNamePutsThePdfInTheFolderTheLogIsWrittenTo) {

@@ -74,6 +74,18 @@ TEST(VerificationLogRecordLine, ControlCharactersInAFieldCannotShiftOrSplitTheRe
 class VerificationLogFile : public ::testing::Test {
   protected:
     QString path() const { return dir.filePath("Verimo_log.txt"); }
+    // Writes the lines scrambled, as they stand.
+    void writeLines(const QStringList& lines) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString& line : lines) file.write(Globals::ScrambleText(line + "\r\n").toUtf8());
+    }
+    QString shownInViewer() {
+        Globals::flags().VerificationLogPath = path();
+        Form_Korvo_log viewer;
+        viewer.Form_Load();
+        return viewer.Text_log->toPlainText();
+    }
     QTemporaryDir dir;
 };
 
@@ -125,17 +137,15 @@ TEST_F(VerificationLogFile, ViewerPadsEachFieldToItsColumn) {
 }
 
 TEST_F(VerificationLogFile, ViewerRepeatsTheLastFieldOfAShortLine) {
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Globals::ScrambleText(u"S1\tMay 01 2026\r\n").toUtf8());
-    file.close();
-    const QString text = Form_Korvo_log::LogText(path());
-    EXPECT_EQ(text, QStringLiteral("S1       ") + QStringLiteral("May 01 2026").leftJustified(17) +
-                        QStringLiteral("May 01 2026").leftJustified(10) +
-                        QStringLiteral("May 01 2026").leftJustified(10) +
-                        QStringLiteral("May 01 2026").leftJustified(10) + QStringLiteral("May 01 2026") +
-                        QStringLiteral("May 01 2026").leftJustified(16) + QStringLiteral("May 01 2026") +
-                        QStringLiteral("May 01 2026").leftJustified(20) + QStringLiteral("\r\n"));
+    writeLines({VerificationLog::HeaderText().trimmed(), "S1\tMay 01 2026"});
+    const QStringList rows = Form_Korvo_log::LogText(path()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1], QStringLiteral("S1       ") + QStringLiteral("May 01 2026").leftJustified(17) +
+                           QStringLiteral("May 01 2026").leftJustified(10) +
+                           QStringLiteral("May 01 2026").leftJustified(10) +
+                           QStringLiteral("May 01 2026").leftJustified(10) + QStringLiteral("May 01 2026") +
+                           QStringLiteral("May 01 2026").leftJustified(16) + QStringLiteral("May 01 2026") +
+                           QStringLiteral("May 01 2026").leftJustified(20));
 }
 
 TEST_F(VerificationLogFile, ViewerWindowShowsTheLogOfTheSharedPath) {
@@ -147,4 +157,32 @@ TEST_F(VerificationLogFile, ViewerWindowShowsTheLogOfTheSharedPath) {
     EXPECT_TRUE(viewer.windowTitle().endsWith(" Verimo  Log"));
     EXPECT_TRUE(viewer.Text_log->toPlainText().contains("31C-04127March 02 2026"));
     EXPECT_TRUE(viewer.Text_log->font().fixedPitch());
+}
+
+TEST_F(VerificationLogFile, ViewerShowsEveryLineWholeWithWhatLiesBeyondTheLastColumnInIt) {
+    // A field with a TAB in it, from a file that was written without the cleaning of the fields.
+    const QString record =
+        "31C-04127\tMarch 02 2026\t10:00:00\t0.42\tVerimo PASS \t 71.6 F\tAnn\tFT-101\tafter\tservice";
+    writeLines({VerificationLog::HeaderText().trimmed(), "", "", record});
+    const QStringList rows = shownInViewer().split(u'\n');
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_TRUE(rows[3].endsWith("FT-101  after\tservice       ")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].startsWith("31C-04127March 02 2026"));
+}
+
+TEST_F(VerificationLogFile, ViewerSaysSoWhenAFileHoldsNoLineOfTheLog) {
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i) binary += char((i * 37 + 11) % 256);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"binary", binary},
+        {"plain text", "some notes\r\nnot a log\tat all\r\n"},
+        {"empty", ""},
+    };
+    for (const auto& [kind, bytes] : files) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(shownInViewer(), "The file " + path() + " holds no Verimo log line.") << kind;
+    }
 }

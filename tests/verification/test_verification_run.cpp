@@ -212,9 +212,11 @@ TEST_F(VerificationTest, RepliesTheLinkRetriesLeaveTheVerdictAsTheMeterGaveIt) {
     }
 }
 
-TEST_F(VerificationTest, AbortSendsTheAbortReenablesExitAndTheRunStillRecords) {
+TEST_F(VerificationTest, AbortSendsTheAbortReenablesExitAndTheRunRecordsNoResult) {
     meter.setValue("Verify steps", "40");
     Form_Zero_check& w = openWindow();
+    ScriptedPrompts prompts;
+    prompts.answerMessage("Verimo was aborted. No result was recorded.");
     bool exitEnabledAtOnce = false;
     bool stillPolling = false;
     whilePolling([&] {
@@ -229,8 +231,15 @@ TEST_F(VerificationTest, AbortSendsTheAbortReenablesExitAndTheRunStillRecords) {
     const std::vector<std::string> s = withoutRetries(script());
     EXPECT_EQ(std::count(s.begin(), s.end(), "S 57 174"), 1);
     EXPECT_EQ(std::count(s.begin(), s.end(), "S 57 173"), 1);
-    EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).size(), 4);
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_FALSE(QFile::exists(Globals::flags().VerificationLogPath));
+    EXPECT_EQ(w.Label_result->text(), QString());
     EXPECT_FALSE(w.polling());
+
+    // A run after it records its result again.
+    meter.setValue("Verify steps", "1");
+    w.Zero_Check_Verify();
+    EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).size(), 4);
 }
 
 TEST_F(VerificationTest, ExitDuringAnAbortedRunHidesTheWindowAndDeletesItOnceTheRunEnds) {
@@ -246,7 +255,7 @@ TEST_F(VerificationTest, ExitDuringAnAbortedRunHidesTheWindowAndDeletesItOnceThe
     });
     w.Zero_Check_Verify();
     EXPECT_TRUE(aliveAfterExit);
-    EXPECT_EQ(logLines(Globals::flags().VerificationLogPath).size(), 4);
+    EXPECT_FALSE(QFile::exists(Globals::flags().VerificationLogPath));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
 }

@@ -216,6 +216,20 @@ bool MeterEmulator::isSilenced(const std::string& key) const {
     return silenced_.count(key) > 0;
 }
 
+void MeterEmulator::setFaultFor(const std::string& key, Fault fault) {
+    std::lock_guard lock(mutex_);
+    if (fault == Fault::None)
+        keyFaults_.erase(key);
+    else
+        keyFaults_[key] = fault;
+}
+
+MeterEmulator::Fault MeterEmulator::faultFor(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = keyFaults_.find(key);
+    return it == keyFaults_.end() ? Fault::None : it->second;
+}
+
 void MeterEmulator::setValue(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     data_.answers[key] = value;
@@ -313,13 +327,14 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     const std::string body = frame.substr(0, frame.find('\r') + 1);
     if (withChecksum && frame.substr(frame.size() - 2) != checksumOf(body))
         return;  // a meter ignores a garbled line
-    const Fault fault = takeFault();
+    Fault fault = takeFault();
     if (fault == Fault::Silent) return;
     ParsedRequest request = parseRequest(body.substr(0, body.size() - 1));
     if (request.letter == 0) return;
-    if (request.hasNumber &&
-        isSilenced(std::string(1, request.letter) + " " + std::to_string(request.number)))
-        return;
+    const std::string key = std::string(1, request.letter) + " " + std::to_string(request.number);
+    if (request.hasNumber && isSilenced(key)) return;
+    if (fault == Fault::None && request.hasNumber) fault = faultFor(key);
+    if (fault == Fault::Silent) return;
 
     std::string echoLetter(1, request.letter);
     long echoNumber = request.number;
