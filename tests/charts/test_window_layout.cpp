@@ -3,14 +3,19 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <cmath>
+#include <string>
 
 #include "charts/chart_window_layout.h"
+#include "main_window/chart_settings.h"
+#include "platform/settings_store.h"
 #include "tests/charts/chart_window_fixture.h"
 #include "tests/support/layout_checks.h"
 
 // Both chart windows with the longest texts that their setup takes. With
 // KD7M_SCREENSHOT_DIR set to a folder, the screen with both windows above the
-// main window is written there (the picture in docs/).
+// main window is written there (the picture in docs/), on the screen that
+// QT_QPA_PLATFORM=offscreen:configfile=tests/charts/screen-1920x1080.json gives.
 namespace {
 
 class ChartLayoutTest : public ChartWindowTest {
@@ -45,10 +50,31 @@ TEST_F(ChartLayoutTest, BothWindowsShowTheirLongestSetupTextsWhole) {
 TEST_F(ChartLayoutTest, Screenshot) {
     const QString folder = qEnvironmentVariable("KD7M_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "KD7M_SCREENSHOT_DIR is not set";
-    open(80);
-    for (int n = 0; n < 80; ++n) tick(0.5);
+    using namespace ChartSettingsKeys;
+    for (int i = 0; i < 2; ++i) {
+        SettingsStore::set(Section, forChart(NumPoints, i), "80");
+        SettingsStore::set(Section, forChart(ChartSampleTime, i), "0.5");
+        SettingsStore::set(Section, forChart(DataType, i), i == 0 ? "0" : "2");
+    }
+    // Flow and temperature swing as a meter's do; the main window starts
+    // away from the corner, where the Charts button moves it.
+    int sample = 0;
+    const auto next = [&] {
+        const double phase = ++sample / 6.0;
+        meter.setValue("R 0", std::to_string(125.43 + 6.5 * std::sin(phase) + 1.5 * std::sin(phase * 2.7)));
+        meter.setValue("R 12", std::to_string(71.62 + 0.8 * std::sin(phase) + 0.2 * std::sin(phase * 2.7)));
+        tick(0.5);
+    };
+    load();
+    form->show();
+    form->move(300, 200);
+    for (int n = 0; n < 80; ++n) next();
+    charts = std::make_unique<ChartWindows>(*form);
+    charts->install();
+    form->Command_chart->click();
+    for (int n = 0; n < 80; ++n) next();
     QImage screen(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
-    screen.fill(QColor(0x52, 0x5c, 0x66));
+    screen.fill(QColor(86, 96, 107));
     QPainter painter(&screen);
     for (QWidget* window : std::initializer_list<QWidget*>{form.get(), &chart(0), &chart(1)})
         painter.drawPixmap(window->geometry().topLeft(), window->grab());

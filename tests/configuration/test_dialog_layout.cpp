@@ -83,7 +83,6 @@ TEST_F(DialogLayoutTest, TheConfigurationWindowShowsItsLongestTextsWhole) {
     ASSERT_TRUE(window->Text_kfact->isVisible());
     EXPECT_TRUE(window->Frame_gas_select->title().startsWith("Mixora: Mix is not 100%, currently at "));
     expectLaidOut(window);
-    savePicture(window, "configuration-window.png");
 
     // Every alarm text, six at a time, with channel 2 on temperature.
     for (const char* word : {"63", "4032", "61440"}) {
@@ -93,6 +92,16 @@ TEST_F(DialogLayoutTest, TheConfigurationWindowShowsItsLongestTextsWhole) {
         if (word == std::string("4032"))
             EXPECT_EQ(window->lblAlarms[5]->text(), "4-20 mA temperature out of range");
     }
+}
+
+// The window as the README shows it: the emulated meter's own values, two alarms.
+TEST_F(DialogLayoutTest, ConfigurationWindowScreenshot) {
+    if (qEnvironmentVariable("KD7M_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "KD7M_SCREENSHOT_DIR is not set";
+    meter.setValue("R 106", "3");
+    Timer_wait::ReadMeterUnits();
+    ASSERT_TRUE(open());
+    savePicture(window, "configuration-window.png");
 }
 
 TEST_F(DialogLayoutTest, TheHiddenConfigurationFileButtonsFitTheirCaptions) {
@@ -133,7 +142,6 @@ TEST_F(DialogLayoutTest, TheDialogsKeepTheirControlsApart) {
     ASSERT_TRUE(serialBus);
     serialBus->Timer1_Timer();
     expectLaidOut(serialBus);
-    savePicture(serialBus, "serial-bus-dialog.png");
 }
 
 TEST_F(DialogLayoutTest, TheKFactorDialogKeepsItsControlsApart) {

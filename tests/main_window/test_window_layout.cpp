@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFontMetrics>
 #include <QLayout>
 
@@ -7,19 +6,11 @@
 #include "tests/support/layout_checks.h"
 
 // The main window and the port dialog with the longest texts that their boxes
-// and lines take. With KD7M_SCREENSHOT_DIR set to a folder, each picture is
-// written there (the pictures in docs/).
+// and lines take.
 namespace {
 
 class WindowLayoutTest : public MainWindowTest {
   protected:
-    static void savePicture(QWidget* window, const QString& name) {
-        const QString folder = qEnvironmentVariable("KD7M_SCREENSHOT_DIR");
-        if (folder.isEmpty()) return;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(window->grab().save(QDir(folder).filePath(name)));
-    }
-
     static void shown(QWidget* window) {
         window->show();
         if (window->layout()) window->layout()->activate();
@@ -53,7 +44,6 @@ TEST_F(WindowLayoutTest, TheMainWindowShowsItsLongestReadoutsAndAlarmsWhole) {
     tick(0.6);
     shown(form.get());
     expectLaidOut(form.get());
-    savePicture(form.get(), "main-window.png");
 
     for (const char* word : {"15", "240", "3840", "61440"}) {
         meter.setValue("R 106", word);
