@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 namespace LayoutChecks {
 
