@@ -81,16 +81,16 @@ void Form_Chart::buildControls() {
     cmbDataDisplayed->setGeometry(twipsRect(1560, 960, 1572, 315));
 
     Option1[ScaleManual] = new QRadioButton("Manual Settings", Frame1);
-    Option1[ScaleManual]->setGeometry(twipsRect(3960, 240, 1665, 285));
+    Option1[ScaleManual]->setGeometry(twipsRect(3810, 240, 1815, 285));
     Label4 = rightLabel("Min", twipsRect(3480, 600, 420, 285), Frame1);
-    txtMin = centredBox("0", twipsRect(3960, 600, 1452, 285), Frame1);
+    txtMin = centredBox("0", twipsRect(3960, 600, 1500, 285), Frame1);
     Label5 = rightLabel("Max", twipsRect(3480, 960, 420, 285), Frame1);
-    txtMax = centredBox("100", twipsRect(3960, 960, 1452, 285), Frame1);
+    txtMax = centredBox("100", twipsRect(3960, 960, 1500, 285), Frame1);
     txtMin->setEnabled(false);
     txtMax->setEnabled(false);
     Option1[ScalePercent] = new QRadioButton("% Scale", Frame1);
     Option1[ScalePercent]->setGeometry(twipsRect(5820, 240, 1080, 285));
-    txtVerticalMargin = centredBox("2.0", twipsRect(5880, 600, 612, 285), Frame1);
+    txtVerticalMargin = centredBox("2.0", twipsRect(5880, 600, 630, 285), Frame1);
     Option1[ScaleAuto] = new QRadioButton("Auto", Frame1);
     Option1[ScaleAuto]->setGeometry(twipsRect(7200, 240, 1080, 285));
     auto* options = new QButtonGroup(this);
@@ -98,7 +98,7 @@ void Form_Chart::buildControls() {
     connect(options, &QButtonGroup::idClicked, this, &Form_Chart::Option1_Click);
 
     btnSave = new QPushButton("Save Settings", Frame1);
-    btnSave->setGeometry(twipsRect(7200, 720, 1452, 492));
+    btnSave->setGeometry(twipsRect(7200, 720, 1515, 492));
     btnSave->setStyleSheet(colourStyle(look.colour) + QStringLiteral(" font-weight: bold;"));
     for (int left : {3360, 5640, 6960}) separator(left, Frame1);
 
@@ -111,7 +111,7 @@ void Form_Chart::buildControls() {
     QFont font = lbl_XAxis->font();
     font.setPointSizeF(9.75);
     lbl_XAxis->setFont(font);
-    lbl_XAxis->setGeometry(twipsRect(3960, look.labelTop, 1815, 255));
+    lbl_XAxis->setGeometry(twipsRect(3960, look.labelTop, 2100, 255));
 }
 
 void Form_Chart::connectControls() {

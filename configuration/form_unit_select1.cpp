@@ -18,7 +18,7 @@ using Twips::place;
 
 namespace {
 
-constexpr int WindowWidth = 13095;
+constexpr int WindowWidth = 13590;
 constexpr int WindowHeight = 9960;
 constexpr int PageUpdateMs = 750;
 constexpr int ShutDownMs = 100;
@@ -149,12 +149,12 @@ void form_unit_select1::buildUnitAndProcessFrames() {
 
 void form_unit_select1::buildSettingsAndFreeControls() {
     Frame5 = frame("Meter Settings", this, 120, 1800, 2640, 1680);
-    const Rows settings{Frame5, 120, 960, 840, 1560, 300};
+    const Rows settings{Frame5, 120, 885, 765, 1710, 300};
     Text_pipe_id = settings.addClick(0, "Pipe ID:");
     Text_cutoff = settings.addClick(1, "Cutoff:");
     Text_filter = settings.addClick(2, "Filter:");
-    Label_kfact = label("Kfact:", Frame5, 120, settings.top(3), 840);
-    Text_kfact = clickBox(Frame5, 960, settings.top(3), 1560);
+    Label_kfact = label("Kfact:", Frame5, 120, settings.top(3), 765);
+    Text_kfact = clickBox(Frame5, 885, settings.top(3), 1710);
     Label_kfact->setVisible(false);
     Text_kfact->setVisible(false);
 
@@ -176,9 +176,9 @@ void form_unit_select1::buildSettingsAndFreeControls() {
 }
 
 void form_unit_select1::buildAlarmAndInfoFrames() {
-    Frame11 = frame("Current Alarms", this, 5880, 2760, 3360, 2520);
+    Frame11 = frame("Current Alarms", this, 6510, 2760, 3840, 2520);
     for (int i = 0; i < AlarmLineCount; ++i) {
-        lblAlarms[i] = label("Alarm Mesg", Frame11, 120, 300 + 345 * i, 3120);
+        lblAlarms[i] = label("Alarm Mesg", Frame11, 120, 300 + 345 * i, 3600);
         QFont bold = lblAlarms[i]->font();
         bold.setBold(true);
         lblAlarms[i]->setFont(bold);
@@ -188,7 +188,7 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
     }
 
     frmMeterInfo = frame("Meter Info", this, 120, 3600, 2640, 1680);
-    const Rows info{frmMeterInfo, 120, 1080, 960, 1440, 300};
+    const Rows info{frmMeterInfo, 120, 1140, 1005, 1440, 300};
     Text_serial_nb = info.addClick(0, "Serial:");
     Text_mb_sn = info.add(1, "Main SN:");
     Text_bb_sn = info.add(2, "Bridge SN:");
@@ -196,8 +196,8 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
     for (QLineEdit* b : {static_cast<QLineEdit*>(Text_serial_nb), Text_mb_sn, Text_bb_sn, Text_sns_sn})
         b->setEnabled(false);
 
-    Frame9 = frame(" Alarm Limits", this, 2880, 3600, 2880, 1680);
-    const Rows limits{Frame9, 120, 1560, 1440, 1200, 300};
+    Frame9 = frame(" Alarm Limits", this, 2880, 3600, 3510, 1680);
+    const Rows limits{Frame9, 120, 1680, 1530, 1710, 300};
     Text_hiflolmt = limits.addClick(0, "High Flow Limit:");
     Text_loflolmt = limits.addClick(1, "Low Flow Limit:");
     Text_hitmplmt = limits.addClick(2, "High Temp Limit:");
@@ -215,41 +215,41 @@ void form_unit_select1::buildChannelFrames() {
         QComboBox*& namur;
     };
     auto build = [&](Channel c, const QString& caption, int left) {
-        c.frame = frame(caption, this, left, 5400, 2040, 3120);
+        c.frame = frame(caption, this, left, 5400, 2190, 3120);
         c.dataSelect = editSelector(c.frame, 120, 300, 1800, kinds, "Data Select");
-        QGroupBox* high = frame("20 mA", c.frame, 120, 780, 1800, 720);
-        c.at20 = clickBox(high, 120, 330, 1560);
-        QGroupBox* low = frame("4 mA", c.frame, 120, 1560, 1800, 720);
-        c.at4 = clickBox(low, 120, 330, 1560);
-        QGroupBox* fault = frame("Namur Fault Action", c.frame, 120, 2340, 1800, 720);
+        QGroupBox* high = frame("20 mA", c.frame, 120, 780, 1950, 720);
+        c.at20 = clickBox(high, 120, 330, 1710);
+        QGroupBox* low = frame("4 mA", c.frame, 120, 1560, 1950, 720);
+        c.at4 = clickBox(low, 120, 330, 1710);
+        QGroupBox* fault = frame("Namur Fault Action", c.frame, 120, 2340, 1950, 720);
         c.namur = editSelector(fault, 120, 300, 1560, faults, "Not used");
     };
     build({Frame_420Ch1, Combo_420_data_select, Text_20maFlo, Text_4maFlo, Combo_namur}, "4-20 mA Channel 1",
           120);
     build({Frame2, Combo_420_ch2_data_select, Text_ch2_20ma, Text_ch2_4ma, Combo_ch2_namur},
-          "4-20 mA Channel 2", 2280);
+          "4-20 mA Channel 2", 2430);
     Combo_420_data_select->setEnabled(false);
 }
 
 void form_unit_select1::buildOutputFrames() {
-    Frame_dig_out_select = frame("Digital Output Select", this, 4440, 5400, 2640, 720);
-    cmbOutputSelect = listSelector(Frame_dig_out_select, 120, 300, 2400,
+    Frame_dig_out_select = frame("Digital Output Select", this, 4740, 5400, 3090, 720);
+    cmbOutputSelect = listSelector(Frame_dig_out_select, 120, 300, 2850,
                                    {"None", "Pulse Output", "High Flow Alarm", "Low Flow Alarm",
                                     "High Temperature Alarm", "Low Temperature Alarm", "System Alarm"});
-    Frame_ctc_input_select = frame("Digital Input Select", this, 7200, 5400, 2640, 720);
+    Frame_ctc_input_select = frame("Digital Input Select", this, 7950, 5400, 2640, 720);
     Combo_input_select = editSelector(Frame_ctc_input_select, 120, 300, 2400, {"None", "Reset Total"});
 
-    Frame_feq_settings = frame("Pulse Output Configuration", this, 4440, 6240, 2640, 2640);
-    cmbFrequencyOutput = listSelector(Frame_feq_settings, 120, 300, 2400,
+    Frame_feq_settings = frame("Pulse Output Configuration", this, 4740, 6240, 3090, 2640);
+    cmbFrequencyOutput = listSelector(Frame_feq_settings, 120, 300, 2850,
                                       {"Max Flow & Max Frequency", "Pulses per Unit", "Units per Pulses"});
-    Text_maxfreq = clickBox(Frame_feq_settings, 120, 780, 2400, "Max Freq=");
-    Text_maxflo = clickBox(Frame_feq_settings, 120, 1200, 2400, "Maxflo=");
-    Text_pu = clickBox(Frame_feq_settings, 120, 1620, 2400, "P/u=");
-    Text_up = clickBox(Frame_feq_settings, 120, 2040, 2400, "U/p=");
+    Text_maxfreq = clickBox(Frame_feq_settings, 120, 780, 2850, "Max Freq=");
+    Text_maxflo = clickBox(Frame_feq_settings, 120, 1200, 2850, "Maxflo=");
+    Text_pu = clickBox(Frame_feq_settings, 120, 1620, 2850, "P/u=");
+    Text_up = clickBox(Frame_feq_settings, 120, 2040, 2850, "U/p=");
 }
 
 void form_unit_select1::buildGasFrame() {
-    Frame_gas_select = frame("Mixora", this, 7200, 6240, 3495, 1575);
+    Frame_gas_select = frame("Mixora", this, 7950, 6240, 4350, 1575);
     Frame_gas_select->setAutoFillBackground(true);
     Combo_gas_select = editSelector(Frame_gas_select, 120, 360, 3240, {});
     QPalette white = Combo_gas_select->palette();
@@ -259,9 +259,9 @@ void form_unit_select1::buildGasFrame() {
     for (int i = 0; i < GasBoxCount; ++i) {
         // Rows 1 and 2 sit under the selector; the window never shows the others.
         const int top = i == 1 ? 840 : i == 2 ? 1200 : 1560 + 360 * i;
-        lblGas[i] = label(QString(), Frame_gas_select, 120, top, 1200);
+        lblGas[i] = label(QString(), Frame_gas_select, 120, top, 1440);
         txtGas[i] = new QLineEdit(Frame_gas_select);
-        place(txtGas[i], 1320, top, 1080, RowHeight);
+        place(txtGas[i], 1620, top, 1080, RowHeight);
         txtGas[i]->installEventFilter(this);
         const bool hidden = i == 0 || i >= 20;
         lblGas[i]->setVisible(!hidden);
@@ -271,10 +271,10 @@ void form_unit_select1::buildGasFrame() {
 }
 
 void form_unit_select1::buildButtons() {
-    Command_kfactor_table = button("Kfactor Table", this, 9360, 3720, 3000, 375);
+    Command_kfactor_table = button("Kfactor Table", this, 10470, 3720, 3000, 375);
     Command_kfactor_table->setVisible(false);
-    Command_24_hrs = button("Daily Total On/Off", this, 9360, 4200, 3000, 375);
-    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 9360, 4680, 3000, 375);
+    Command_24_hrs = button("Daily Total On/Off", this, 10470, 4200, 3000, 375);
+    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 10470, 4680, 3000, 375);
 
     lbl_wait_msg = label(" PLEASE WAIT", this, 120, 9000, 1800);
     lbl_wait_msg->setAutoFillBackground(true);
@@ -289,9 +289,9 @@ void form_unit_select1::buildButtons() {
     Command_Set_Database_CRC = button("Reset CRC", this, 4560, 9000, 1560, 495);
     Command_reset_total = button("Reset Total", this, 6240, 9000, 1560, 495);
     Command_display = button("Display Setting", this, 7920, 9000, 1560, 495);
-    Command_rs485 = button("Serial COM Settings", this, 9600, 9000, 1800, 495);
+    Command_rs485 = button("Serial COM Settings", this, 9600, 9000, 1905, 495);
     Command_rs485->setVisible(false);
-    Command_exit = button("Exit", this, 11520, 9000, 1440, 495);
+    Command_exit = button("Exit", this, 11625, 9000, 1440, 495);
 }
 
 void form_unit_select1::buildHiddenControls() {
@@ -304,9 +304,9 @@ void form_unit_select1::buildHiddenControls() {
     Combo_fc10 = editSelector(this, 10800, 7800, 2160, {"Flow Conditioner = OFF", "Flow Conditioner = ON"},
                               "Flow Conditioner = OFF");
     Combo_fc10->setEnabled(false);
-    frmLevel2Password = frame("Save / Restore Parameters", this, 9360, 5160, 3000, 1080);
-    Command_save_cfg = button("Save", frmLevel2Password, 120, 300, 1320, 495);
-    Command_recall_cfg = button("Recall", frmLevel2Password, 1560, 300, 1320, 495);
+    frmLevel2Password = frame("Save / Restore Parameters", this, 10470, 5160, 3000, 1275);
+    Command_save_cfg = button("Save Config to File", frmLevel2Password, 120, 300, 2760, 375);
+    Command_recall_cfg = button("Recall Config from file", frmLevel2Password, 120, 780, 2760, 375);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Command_print, Command_clear_24hrs_total, Frame_korvo, Combo_fc10})
         w->setVisible(false);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+// How a window's controls are laid out: each inside its parent, none over
+// another, and every text in the room that the style gives it (labels,
+// buttons, check and option boxes, frame titles, value boxes and every entry
+// of a selector's list), measured with each control's own font.
+namespace LayoutChecks {
+
+// A test failure for each shown control outside its parent or over a sibling.
+void expectControlsApart(QWidget* window);
+
+struct Cut {
+    QString control;  // class and object name
+    QString text;
+    int needed = 0;
+    int available = 0;
+};
+
+// The room a value box gives its text, in pixels.
+int textRoom(const QLineEdit* box);
+
+// Every text of `window`'s shown controls that does not fit, but for those
+// in `unbounded` (a box for a path, say, whose text has no bound).
+std::vector<Cut> cutTexts(QWidget* window, const QList<const QWidget*>& unbounded = {});
+
+// The values in `values` that do not fit `box`.
+std::vector<Cut> cutValues(const QLineEdit* box, const QStringList& values);
+
+// Each of `candidates` shown in the box and measured: the widest.
+QString widest(const QLineEdit* box, const QStringList& candidates);
+
+// A test failure for each cut text of the window.
+void expectTextsFit(QWidget* window, const QList<const QWidget*>& unbounded = {});
+
+// A test failure for each value that does not fit its box.
+void expectValuesFit(const QLineEdit* box, const QStringList& values);
+
+}  // namespace LayoutChecks
