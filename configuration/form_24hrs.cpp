@@ -1,7 +1,7 @@
 #include "configuration/form_24hrs.h"
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
+#include "link/typed_requests.h"
 #include "configuration/typed_time_field.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
+#include "link/typed_requests.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
+#include "link/typed_requests.h"
 #include "configuration/typed_time_field.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"
