@@ -13,6 +13,7 @@
 #include "link/meter_units.h"
 #include "link/timer_wait.h"
 #include "platform/prompts.h"
+#include "platform/running_mark.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ constexpr int SavePaceMs = 55;
 constexpr int ReadBackDelayMs = 200;
 constexpr int RecallAttempts = 3;
 constexpr qint64 LongestLine = 1024;
-
-// Marks a save or recall as running, so that a second click during its waits is ignored.
-class FileWork {
-  public:
-    explicit FileWork(bool& running) : running_(running) { running_ = true; }
-    ~FileWork() { running_ = false; }
-    FileWork(const FileWork&) = delete;
-    FileWork& operator=(const FileWork&) = delete;
-
-  private:
-    bool& running_;
-};
 
 QString chooseFile() { return Prompts::chooseFileName(QString(), ConfigFile::storedFileName(), FileFilter); }
 
@@ -70,7 +59,7 @@ QString nextLine(QFile& file) {
 void form_unit_select1::Command_save_cfg_Click() {
     if (fileWorkRunning_) return;
     HandlerScope scope(*this);
-    FileWork running(fileWorkRunning_);
+    RunningMark running(fileWorkRunning_);
     Timer_page_update.stop();
     const QString path = chooseFile();
     if (!path.isEmpty() && confirmed("Saving configuration to " + path + " ?") && folderReady(path)) {
@@ -118,7 +107,7 @@ bool form_unit_select1::saveRegisters(const QString& path) {
 void form_unit_select1::Command_recall_cfg_Click() {
     if (fileWorkRunning_) return;
     HandlerScope scope(*this);
-    FileWork running(fileWorkRunning_);
+    RunningMark running(fileWorkRunning_);
     const QString path = chooseFile();
     if (path.isEmpty()) return;
     if (!confirmed("Recall configuration from " + path +
