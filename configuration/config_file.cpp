@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "configuration/typed_requests.h"
+#include "link/typed_requests.h"
 #include "platform/settings_store.h"
 
 namespace ConfigFile {

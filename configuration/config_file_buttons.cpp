@@ -14,6 +14,7 @@
 #include "link/timer_wait.h"
 #include "platform/file_work.h"
 #include "platform/prompts.h"
+#include "platform/running_mark.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ QString nextLine(QFile& file) {
 void form_unit_select1::Command_save_cfg_Click() {
     if (fileWorkRunning_) return;
     HandlerScope scope(*this);
-    FileWork running(fileWorkRunning_);
+    RunningMark running(fileWorkRunning_);
     Timer_page_update.stop();
     const QString path = chooseFile();
     if (!path.isEmpty() && confirmed("Saving configuration to " + path + " ?") && folderReady(path)) {
@@ -107,7 +108,7 @@ bool form_unit_select1::saveRegisters(const QString& path) {
 void form_unit_select1::Command_recall_cfg_Click() {
     if (fileWorkRunning_) return;
     HandlerScope scope(*this);
-    FileWork running(fileWorkRunning_);
+    RunningMark running(fileWorkRunning_);
     const QString path = chooseFile();
     if (path.isEmpty()) return;
     if (!confirmed("Recall configuration from " + path +

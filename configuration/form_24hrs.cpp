@@ -1,11 +1,11 @@
 #include "configuration/form_24hrs.h"
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
 #include "configuration/typed_time_field.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"
 #include "link/shared_registers.h"
+#include "link/typed_requests.h"
 #include "platform/prompts.h"
 #include "platform/twips.h"
 

@@ -6,15 +6,16 @@
 #include <utility>
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"
 #include "link/timer_wait.h"
+#include "link/typed_requests.h"
 #include "main_window/access_codes.h"
 #include "platform/printer.h"
 #include "platform/prompts.h"
+#include "platform/running_mark.h"
 #include "platform/twips.h"
 
 using namespace KFactorCurve;
@@ -173,7 +174,7 @@ void Form_cal::editCell(int row, int col) {
 void Form_cal::Command_print_Click() {
     if (printing_) return;
     HandlerScope scope(*this);
-    printing_ = true;
+    RunningMark running(printing_);
     Printer::Printout page(PrintTitle);
     for (int i = 0; i < 10; ++i) page.print(QStringLiteral(" "));
     page.print(PrintTitle, 20);
@@ -181,7 +182,6 @@ void Form_cal::Command_print_Click() {
     page.paintPicture(MSFlexGrid1->picture(PrintPictureScale), 1000, 5000);
     for (int i = 0; i < 45; ++i) page.print(QStringLiteral(" "));
     Printer::print(page, QStringLiteral("K factor curve.pdf"));
-    printing_ = false;
 }
 
 void Form_cal::Command_exit_Click() { unload(); }

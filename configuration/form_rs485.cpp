@@ -3,10 +3,10 @@
 #include <array>
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
 #include "link/app_version_text.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"
+#include "link/typed_requests.h"
 #include "platform/event_wait.h"
 #include "platform/prompts.h"
 #include "platform/twips.h"

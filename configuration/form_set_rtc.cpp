@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
 #include "configuration/typed_time_field.h"
 #include "link/kd7m.h"
 #include "link/number_format.h"
 #include "link/shared_registers.h"
+#include "link/typed_requests.h"
 #include "main_window/form_main.h"
 #include "platform/event_wait.h"
 #include "platform/prompts.h"

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "configuration/config_file.h"
+#include "configuration/edit_selector.h"
 #include "configuration/reply_values.h"
 #include "link/app_version_text.h"
 #include "link/globals_state.h"
@@ -61,8 +62,7 @@ QComboBox* listSelector(QWidget* parent, int left, int top, int width, const QSt
 QComboBox* editSelector(QWidget* parent, int left, int top, int width, const QStringList& entries,
                         const QString& text = {}) {
     QComboBox* c = listSelector(parent, left, top, width, entries);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    EditSelector::makeEditable(*c);
     c->setEditText(text);
     return c;
 }
@@ -316,9 +316,6 @@ void form_unit_select1::connectHandlers() {
     connectSelectors();
     connectEditors();
     connectButtons();
-    // Enter in an edit selector's field is typing, not a choice.
-    for (QComboBox* c : findChildren<QComboBox*>())
-        if (c->lineEdit()) c->lineEdit()->installEventFilter(this);
 }
 
 void form_unit_select1::fillUnitSelectors() {
@@ -344,7 +341,8 @@ void form_unit_select1::Form_Load() {
 
     KD7M::InitGasTable();
     UpdateGasCombobox();
-    Combo_gas_select->setEditText(GetCurrentGasName());
+    gasShown_ = GetCurrentGasName();
+    Combo_gas_select->setEditText(gasShown_);
     UpdateGasFrame(Combo_gas_select->currentText());
     VersionControlList(7);
     GreyOutUnsupportedGases(7);
@@ -450,14 +448,6 @@ void form_unit_select1::unload() {
 }
 
 bool form_unit_select1::eventFilter(QObject* watched, QEvent* e) {
-    if (auto* edit = qobject_cast<QLineEdit*>(watched);
-        edit && edit->parent() && qobject_cast<QComboBox*>(edit->parent())) {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-        }
-        return false;
-    }
     if (watched == Frame_gas_select && e->type() == QEvent::MouseButtonRelease) {
         const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
         if (!Frame_gas_select->childAt(at)) Frame_gas_select_Click();

@@ -299,6 +299,7 @@ class form_unit_select1 : public QWidget {
     qint32 OptionBits = 0;
     int channel1Kind_ = 0;
     int channel2Kind_ = 0;
+    QString gasShown_;  // the gas name read at loading or chosen since
 
     bool fileWorkRunning_ = false;  // a save or a recall
     bool quietFocusMove_ = false;

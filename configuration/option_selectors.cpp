@@ -28,13 +28,15 @@ void form_unit_select1::connectSelectors() {
         {Combo_fc10, &form_unit_select1::Combo_fc10_Click},
         {Combo_gas_select, &form_unit_select1::Combo_gas_select_Click},
     };
-    // `activated` comes only from the user's choice, never from the window
-    // setting an entry to show a meter value.
+    // `activated` comes only from the user's choice in the list, never from
+    // the window setting an entry to show a meter value, nor, in an edit
+    // selector, from typed text (EditSelector).
     for (const auto& [selector, handler] : selectors)
         connect(selector, &QComboBox::activated, this, [this, handler = handler] { (this->*handler)(); });
 }
 
-bool form_unit_select1::choiceIgnored() const { return FirstActivationPending; }
+// Nothing goes to the meter from a window that has been hidden to unload.
+bool form_unit_select1::choiceIgnored() const { return FirstActivationPending || unloaded_; }
 
 void form_unit_select1::writeChoice(const QString& requestStart, int value) {
     QString reply;
@@ -149,7 +151,8 @@ void form_unit_select1::Combo_fc10_Click() {
 void form_unit_select1::Combo_gas_select_Click() {
     if (choiceIgnored()) return;
     HandlerScope scope(*this);
-    const int code = KD7M::GasCodeFromName(Combo_gas_select->currentText()).toInt();
+    gasShown_ = Combo_gas_select->currentText();
+    const int code = KD7M::GasCodeFromName(gasShown_).toInt();
     writeChoice("S 28 ", code);
     UpdateGasFrame(Combo_gas_select->currentText());
     GreyOutUnsupportedGases(7);

@@ -36,9 +36,12 @@ QString byMagnitude(double value) {
 
 void form_unit_select1::showEntry(QComboBox* selector, double value) {
     // Shown, not chosen: setting the entry runs no choice handler. A value
-    // without an entry leaves the entry that was shown.
-    if (!std::isfinite(value) || value < 0 || value >= selector->count()) return;
-    selector->setCurrentIndex(static_cast<int>(value));
+    // without an entry leaves the entry that was shown. Either way an edit
+    // field shows the entry again in place of text typed into it.
+    if (std::isfinite(value) && value >= 0 && value < selector->count())
+        selector->setCurrentIndex(static_cast<int>(value));
+    else if (selector->isEditable() && selector->currentIndex() >= 0)
+        selector->setEditText(selector->itemText(selector->currentIndex()));
 }
 
 void form_unit_select1::UpdateCfgScreen() {
@@ -48,6 +51,7 @@ void form_unit_select1::UpdateCfgScreen() {
     showEntry(Combo_flo_unit, u.FlowUnitIndex);
     showEntry(Combo_temp_unit, u.TempUnitIndex);
     showEntry(Combo_press_unit, u.PressureUnitIndex);
+    Combo_gas_select->setEditText(gasShown_);
 
     Text_cutoff->setText(adaptive(valueFrom(ask("R 029"), 6), ConfigUnits::flow()));
     Text_pipe_id->setText(adaptive(valueFrom(ask("R 032"), 6), ConfigUnits::size()));

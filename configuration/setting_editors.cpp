@@ -1,9 +1,9 @@
 #include "configuration/config_units.h"
 #include "configuration/form_unit_select1.h"
 #include "configuration/reply_values.h"
-#include "configuration/typed_requests.h"
 #include "link/number_format.h"
 #include "link/register_reads.h"
+#include "link/typed_requests.h"
 #include "platform/prompts.h"
 
 namespace {
@@ -175,10 +175,7 @@ void form_unit_select1::Text_pipe_id_Click() {
     if (answer.isEmpty()) return;
     // The meter takes "." and no digit grouping, whatever the regional settings.
     const QString value = QString::number(typedNumber(answer), 'f', PipeIdDecimals);
-    if (const QString reason = TypedRequests::refusal("S 032 ", value); !reason.isEmpty()) {
-        Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
-        return;
-    }
+    if (!TypedRequests::fits("S 032 ", value)) return;
     Text_pipe_id->setText(answer + " " + sizeWord);
     QString reply;
     TypedRequests::write("S 032 ", value, reply);

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "link/app_version_text.h"
-#include "link/frame_checks.h"
 #include "link/kd7m.h"
 #include "link/number_text.h"
 #include "link/shared_registers.h"
+#include "link/typed_requests.h"
 #include "main_window/access_codes.h"
 #include "main_window/form_main.h"
 #include "platform/prompts.h"
@@ -20,9 +20,6 @@ constexpr int CsvFlag = 1;
 constexpr int FlowFlag = 2;
 constexpr int TemperatureFlag = 4;
 constexpr int RunningBit = 128;
-
-const QString BadValueMessage =
-    QStringLiteral("The value must not hold a line break or another control character; nothing was sent.");
 
 QString withCr(const QString& text) { return text + QStringLiteral("\r"); }
 
@@ -155,14 +152,10 @@ void Form_simulation::editValue(const ValueEditor& editor) {
     HandlerScope scope(*this);
     const QString value = Prompts::input(editor.prompt, editor.title);
     if (value.isEmpty()) return;
-    // The meter judges the value as typed, but a control character would end
-    // the request early and start another.
-    const QString command = withCr(QString::fromLatin1(editor.write) + value);
-    if (!FrameChecks::IsSingleRequestText(command)) {
-        Prompts::message(BadValueMessage, Prompts::Buttons::Ok, Prompts::Icon::Warning, editor.title);
-        return;
-    }
-    rawExchange(command);
+    // The meter judges the value as typed, as long as it fits one request.
+    const QString requestStart = QString::fromLatin1(editor.write);
+    if (!TypedRequests::fits(requestStart, value)) return;
+    rawExchange(withCr(requestStart + value));
     readInto(this->*editor.box, withCr(editor.read));
 }
 

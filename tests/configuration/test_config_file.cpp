@@ -1,4 +1,6 @@
 #include <QFileInfo>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "configuration/config_file.h"
@@ -220,6 +222,32 @@ TEST_F(ConfigFileTest, RecallBringsEveryRegisterBack) {
     EXPECT_TRUE(window->Timer_page_update.isActive());
     EXPECT_TRUE(SettingsStore::get("Configuration", "Filename", "").isEmpty())
         << "a recall never stores the name";
+}
+
+// A click on Recall or Save during a recall starts nothing: no second file
+// dialog, no line written twice.
+TEST_F(ConfigFileTest, ClicksOnRecallOrSaveDuringARecallAreIgnored) {
+    ASSERT_TRUE(open());
+    const QString source = path("config.txt");
+    const std::vector<std::string> lines(KnownLines.begin(), KnownLines.begin() + 3);
+    write(source, fileBytes(lines));
+    QPointer<form_unit_select1> watched = window;
+    QTimer clicker;
+    clicker.setInterval(1);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (meter.requests().size() < 4 || !watched) return;
+        clicker.stop();
+        QTest::mouseClick(watched->Command_recall_cfg, Qt::LeftButton);
+        QTest::mouseClick(watched->Command_save_cfg, Qt::LeftButton);
+    });
+    clicker.start();
+    ScriptedPrompts prompts;
+    prompts.answerFile(source).answerMessage("Recall configuration from ");
+    watched->Command_recall_cfg->click();
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_FALSE(clicker.isActive()) << "the clicks came during the recall";
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(foldedWrites(), writesOf(lines));
 }
 
 TEST_F(ConfigFileTest, ATamperedLineStopsTheRecallBeforeAnythingOfItIsWritten) {

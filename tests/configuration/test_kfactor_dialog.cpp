@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "configuration/form_cal.h"
@@ -310,6 +311,19 @@ TEST_F(KFactorDialogTest, PrintFormPrintsTheTitleAndTheGridsPicture) {
     EXPECT_EQ(page.pictures()[0].leftTwips, 1000);
     EXPECT_EQ(page.pictures()[0].topTwips, 5000);
     EXPECT_EQ(page.pictures()[0].image, dialog->MSFlexGrid1->picture(4));
+}
+
+TEST_F(KFactorDialogTest, AClickOnPrintFormWhileItPrintsIsIgnored) {
+    FakePrinters printers;
+    ASSERT_TRUE(openDialog());
+    bool clicked = false;
+    QTimer::singleShot(0, dialog, [&] {
+        clicked = true;
+        QTest::mouseClick(dialog->Command_print, Qt::LeftButton);
+    });
+    dialog->Command_print->click();
+    EXPECT_TRUE(clicked) << "the second click came during the print's pause";
+    EXPECT_EQ(printers.printed.size(), 1u);
 }
 
 TEST_F(KFactorDialogTest, WithoutAPrinterThePrintoutCanBeKeptAsPdf) {

@@ -159,17 +159,44 @@ TEST_F(SimulationWindowTest, ValueEditorsWriteTheTypedTextAndShowWhatTheMeterRea
     EXPECT_EQ(prompts.seen()[1].title, "Flow Simulation");
 }
 
-TEST_F(SimulationWindowTest, ATypedValueWithAControlCharacterIsRefusedAndNothingIsSent) {
+// A request is at most 30 characters: "S 045 ", the value and the carriage return.
+TEST_F(SimulationWindowTest, ATypedValueThatDoesNotFitOneRequestIsRefusedAndNothingIsSent) {
     open();
     sent();
+    const QString longest(23, u'1');
+    struct Case {
+        void (Form_simulation::*click)();
+        const char* prompt;
+        QString typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&Form_simulation::txtFlow_Click, "Enter Flow simulation value:", "1\rS 57 3", "control character"},
+        {&Form_simulation::txtFlow_Click, "Enter Flow simulation value:", "5\n", "control character"},
+        {&Form_simulation::txtFlow_Click, "Enter Flow simulation value:", "2\t", "control character"},
+        {&Form_simulation::txtFlow_Click, "Enter Flow simulation value:", longest + "1",
+         "at most 23 characters"},
+        {&Form_simulation::txtFlow_Click, "Enter Flow simulation value:", QString(120, u'9'),
+         "at most 23 characters"},
+        {&Form_simulation::txtTemperature_Click, "Enter Temperature simulation value:", longest + "1",
+         "at most 23 characters"},
+        {&Form_simulation::txtTemperature_Click, "Enter Temperature simulation value:", "1\r",
+         "control character"},
+    };
     ScriptedPrompts prompts;
-    for (const QString& typed : {QString("1\rS 57 3"), QString("5\n"), QString("2\t")}) {
-        prompts.answerInput("Enter Flow simulation value:", typed).answerMessage("control character");
-        window().txtFlow_Click();
-        EXPECT_TRUE(sent().empty()) << typed.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts.answerInput(c.prompt, c.typed).answerMessage(c.message);
+        (window().*c.click)();
+        EXPECT_TRUE(sent().empty());
+        EXPECT_TRUE(prompts.allAnswered());
     }
-    EXPECT_TRUE(prompts.allAnswered());
     expectReadInto(window().txtFlow, "R 045", "12.5");
+
+    prompts.answerInput("Enter Temperature simulation value:", longest);
+    window().txtTemperature_Click();
+    EXPECT_EQ(sent(), (Lines{"S 046 " + longest.toStdString(), "R 046"}))
+        << "the longest value that fits goes out";
 }
 
 TEST_F(SimulationWindowTest, ExitEndsTheSimulationWhileTheCloseBoxLeavesTheMeterSimulating) {

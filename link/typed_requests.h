@@ -11,6 +11,10 @@ namespace TypedRequests {
 // Why `requestStart` followed by `value` cannot be sent, or "" when it can.
 QString refusal(const QString& requestStart, const QString& value);
 
+// Whether `requestStart` followed by `value` can be sent; when it cannot, the
+// person is told why in a message box.
+bool fits(const QString& requestStart, const QString& value);
+
 // Sends `requestStart` + `value` and a carriage return through the checked
 // exchange with its two pauses. A request that cannot be sent is reported to
 // the person in a message box and not sent; the result is then false.

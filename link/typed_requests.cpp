@@ -1,4 +1,4 @@
-#include "configuration/typed_requests.h"
+#include "link/typed_requests.h"
 
 #include "link/frame_checks.h"
 #include "link/kd7m.h"
@@ -7,7 +7,8 @@
 namespace TypedRequests {
 
 QString refusal(const QString& requestStart, const QString& value) {
-    if (!FrameChecks::IsSingleRequestText(value))
+    // Checked with its closing carriage return, so that a value may not end in one either.
+    if (!FrameChecks::IsSingleRequestText(value + u'\r'))
         return QStringLiteral(
             "The value may hold only plain characters: no line break, tab or other control character.");
     // The closing carriage return counts as one character of the request.
@@ -18,13 +19,16 @@ QString refusal(const QString& requestStart, const QString& value) {
     return {};
 }
 
+bool fits(const QString& requestStart, const QString& value) {
+    const QString reason = refusal(requestStart, value);
+    if (reason.isEmpty()) return true;
+    Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
+    return false;
+}
+
 bool write(const QString& requestStart, const QString& value, QString& reply) {
     reply.clear();
-    const QString reason = refusal(requestStart, value);
-    if (!reason.isEmpty()) {
-        Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
-        return false;
-    }
+    if (!fits(requestStart, value)) return false;
     KD7M::SendCommandAndPause(requestStart + value + u'\r', reply);
     return true;
 }
