@@ -12,7 +12,6 @@
 #include "link/kd7m.h"
 #include "link/meter_units.h"
 #include "link/timer_wait.h"
-#include "platform/file_work.h"
 #include "platform/prompts.h"
 #include "platform/running_mark.h"
 

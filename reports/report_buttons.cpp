@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "main_window/form_main.h"
-#include "platform/file_work.h"
+#include "platform/running_mark.h"
 #include "reports/config_report.h"
 #include "reports/log_reports.h"
 
@@ -16,7 +16,7 @@ std::function<void()> oneRunAtATime(std::function<void()> report) {
     auto running = std::make_shared<bool>(false);
     return [running, report = std::move(report)] {
         if (*running) return;
-        FileWork run(*running);
+        RunningMark run(*running);
         report();
     };
 }

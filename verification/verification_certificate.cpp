@@ -6,8 +6,8 @@
 
 #include "link/globals_state.h"
 #include "main_window/access_codes.h"
-#include "platform/file_work.h"
 #include "platform/prompts.h"
+#include "platform/running_mark.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "reports/report_engine.h"
 #include "verification/certificate_content.h"
@@ -94,7 +94,7 @@ void Command_validation_log_Click() {
     // A second click while the first certificate waits for the meter or the PDF makes no second one.
     static bool making = false;
     if (making) return;
-    FileWork run(making);
+    RunningMark run(making);
     makeCertificate();
 }
 
