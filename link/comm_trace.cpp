@@ -38,8 +38,10 @@ void addLine(const QString& kind, const QString& frames) {
     LinkState& link = KD7M::linkState();
     TraceSecrets& secrets = link.Secrets;
     const bool received = isReceivedKind(kind);
-    TraceSecrets known{secrets.sentFrames, received && secrets.replyAwaited,
-                       received && secrets.unknownValueAwaited};
+    TraceSecrets known = secrets;
+    known.replyAwaited = received && secrets.replyAwaited;
+    known.unknownValueAwaited = received && secrets.unknownValueAwaited;
+    known.checksumOff = link.ChecksumDisabled;
     link.CommTrace.set(link.CommTraceIndex, {stamp(), kind, frames, std::move(known)});
     if (++link.CommTraceIndex > LinkState::TraceLines - 1) link.CommTraceIndex = 0;
     if (!received || !secrets.replyAwaited) return;
@@ -62,6 +64,9 @@ void setTraceClock(std::function<QDateTime()> clock) { traceClock() = std::move(
 void NoteSentRequest(const QString& request) {
     LinkState& link = KD7M::linkState();
     const SecretMask::RequestHeader header = SecretMask::ReadRequestHeader(request);
+    auto& recent = link.Secrets.recentRequests;
+    recent[link.RecentRequestSlot] = {header.letter, header.registerNumber};
+    link.RecentRequestSlot = (link.RecentRequestSlot + 1) % static_cast<int>(recent.size());
     if (!header.secret) {
         link.LastRequestLetter = header.letter;
         link.LastRequestRegister = header.registerNumber;

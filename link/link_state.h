@@ -33,6 +33,7 @@ struct LinkState {
     QChar LastRequestLetter;
     int LastRequestRegister = -1;
     bool PasswordReplySeen = false;
+    int RecentRequestSlot = 0;  // where the next request goes in Secrets.recentRequests
 };
 
 namespace KD7M {

@@ -57,18 +57,35 @@ double fieldValue(QStringView t, const Field& f) {
     return NumberText::wholeValue(t.mid(f.begin, f.end - f.begin));
 }
 
+// Which characters may stand before the blank of a password frame's header.
+enum class HeaderLetter {
+    Any,         // at the start of a piece, where the exchange reads any request's register
+    UpperCase,   // inside a piece, where a cut frame's last character may join the next one
+    ReadOrWrite  // the letters the meter echoes for a read or write
+};
+
 // Where the value of a password frame whose letter stands at `at` begins
 // (`end` when it has no value), or -1 when none starts there. At the start of
 // a piece the register is read as the exchange reads it; inside a piece only
-// a read or write header with a plain register number counts.
-qsizetype secretValueAt(QStringView t, qsizetype at, qsizetype end, bool pieceStart) {
+// a plain register number counts. Where the blank after the number was lost
+// ("R 42Pw"), the value begins right after its digits.
+qsizetype secretValueAt(QStringView t, qsizetype at, qsizetype end, HeaderLetter letter) {
     if (at + 2 >= end || t[at + 1] != u' ') return -1;
-    if (!pieceStart && t[at] != u'R' && t[at] != u'S') return -1;
+    if (letter == HeaderLetter::UpperCase && !isUpperLetter(t[at])) return -1;
+    if (letter == HeaderLetter::ReadOrWrite && t[at] != u'R' && t[at] != u'S') return -1;
     const Field f = fieldAt(t, at, end);
-    if (f.end == f.begin || (!pieceStart && !plainDigits(t, f))) return -1;
+    qsizetype digitsEnd = f.begin;
+    while (digitsEnd < f.end && isDigit(t[digitsEnd])) ++digitsEnd;
+    if (digitsEnd > f.begin && digitsEnd < f.end && t[digitsEnd] != u'.') {
+        const double reg = NumberText::wholeValue(t.mid(f.begin, digitsEnd - f.begin));
+        return isSecretRegister(reg) ? digitsEnd : -1;
+    }
+    if (f.end == f.begin || (letter != HeaderLetter::Any && !plainDigits(t, f))) return -1;
     if (!isSecretRegister(fieldValue(t, f))) return -1;
     return f.blankAfter ? f.end + 1 : end;
 }
+
+HeaderLetter letterAt(bool pieceStart) { return pieceStart ? HeaderLetter::Any : HeaderLetter::UpperCase; }
 
 // Whether a frame starts at `at`: an upper-case letter, a blank and a
 // register number of plain digits. What comes before it in a piece is the end
@@ -79,7 +96,7 @@ bool frameStartsAt(QStringView t, qsizetype at, qsizetype end) {
 }
 
 bool headerAt(QStringView t, qsizetype at, qsizetype end, bool pieceStart) {
-    return frameStartsAt(t, at, end) || secretValueAt(t, at, end, pieceStart) >= 0;
+    return frameStartsAt(t, at, end) || secretValueAt(t, at, end, letterAt(pieceStart)) >= 0;
 }
 
 // The first header at or after `from` inside a piece, or `end`.
@@ -99,14 +116,48 @@ struct Piece {
     QStringView digits;
 };
 
+// Whether the frame at `at` echoes a request sent lately, or begins as its
+// echo does where the text ends before the register number does.
+bool echoesRecentRequest(QStringView t, qsizetype at, const Piece& piece, const TraceSecrets& secrets) {
+    const Field f = fieldAt(t, at, piece.end);
+    const QStringView digits = t.mid(f.begin, f.end - f.begin);
+    const bool cutInField = !piece.hasCr && !f.blankAfter;
+    const double reg = fieldValue(t, f);
+    return std::any_of(secrets.recentRequests.begin(), secrets.recentRequests.end(),
+                       [&](const RequestKey& key) {
+                           if (key.letter != t[at] || key.registerNumber < 0) return false;
+                           return key.registerNumber == reg ||
+                                  (cutInField && QString::number(key.registerNumber).startsWith(digits));
+                       });
+}
+
+// Whether a frame starts at `at` that is taken for what it seems.
+bool trustedFrameAt(QStringView t, qsizetype at, const Piece& piece, const TraceSecrets& secrets) {
+    if (!frameStartsAt(t, at, piece.end)) return false;
+    if (!secrets.replyAwaited || echoesRecentRequest(t, at, piece, secrets)) return true;
+    return checksumBegins(t.mid(at, piece.end - at), {}, piece.digits);
+}
+
+// The first header at or after `from` inside a piece that starts a password
+// frame or a trusted one, or the piece's end.
+qsizetype nextTrustedHeader(QStringView t, qsizetype from, const Piece& piece, const TraceSecrets& secrets) {
+    for (qsizetype at = from; at < piece.end; ++at) {
+        if (secretValueAt(t, at, piece.end, HeaderLetter::UpperCase) >= 0 ||
+            trustedFrameAt(t, at, piece, secrets))
+            return at;
+    }
+    return piece.end;
+}
+
 void maskRange(QString& out, qsizetype from, qsizetype to) {
     for (qsizetype i = from; i < to; ++i) out[i] = u'*';
 }
 
 // The characters of `body` (at `at` in the text) that stand for the value
 // part of `frame`, when the body is the end of that frame (`endsAtCr`) or a
-// part of it. False when no sent frame accounts for the body.
-bool maskSentFramePart(QString& out, qsizetype at, QStringView body, bool endsAtCr, QStringView digits,
+// part of it. False when no sent frame accounts for the body. Checksum digits
+// that disagree do not count: they may be garbled.
+bool maskSentFramePart(QString& out, qsizetype at, QStringView body, bool endsAtCr,
                        const QStringList& sentFrames) {
     if (body.isEmpty()) return false;
     for (const QString& frame : sentFrames) {
@@ -114,7 +165,6 @@ bool maskSentFramePart(QString& out, qsizetype at, QStringView body, bool endsAt
         qsizetype p = -1;
         if (endsAtCr) {
             if (!frame.endsWith(body)) continue;
-            if (!digits.isEmpty() && !checksumBegins(frame, {}, digits)) continue;
             p = frame.size() - body.size();
         } else {
             p = frame.indexOf(body);
@@ -147,30 +197,63 @@ void maskHeadless(QStringView t, QString& out, const Piece& piece, qsizetype hea
                   const TraceSecrets& secrets) {
     const QStringView body = t.mid(piece.begin, headlessEnd - piece.begin);
     const bool endsAtCr = piece.hasCr && headlessEnd == piece.end;
-    const QStringView digits = endsAtCr ? piece.digits : QStringView();
     if (!secrets.unknownValueAwaited &&
-        maskSentFramePart(out, piece.begin, body, endsAtCr, digits, secrets.sentFrames))
+        maskSentFramePart(out, piece.begin, body, endsAtCr, secrets.sentFrames))
         return;
     if (!secrets.replyAwaited) return;
-    const qsizetype kept = endsAtCr ? checkedEchoHeaderOverlap(body, digits) : 0;
+    const qsizetype kept = endsAtCr ? checkedEchoHeaderOverlap(body, piece.digits) : 0;
     maskRange(out, piece.begin + kept, headlessEnd);
+}
+
+// While a password reply is awaited, a frame whose checksum digits are wrong
+// or missing may have lost the carriage return before the end of one: its
+// value is masked.
+void maskGarbledFrameValue(QStringView t, QString& out, const Piece& piece, qsizetype at,
+                           const TraceSecrets& secrets) {
+    if (!secrets.replyAwaited) return;
+    const bool sound = piece.digits.size() == 2 ? checksumBegins(t.mid(at, piece.end - at), {}, piece.digits)
+                                                : secrets.checksumOff;
+    if (sound) return;
+    const Field f = fieldAt(t, at, piece.end);
+    if (f.blankAfter) maskRange(out, f.end + 1, piece.end);
+}
+
+// A sent password frame's end (its register's last digit, the blank and its
+// value, or where the text ends a part of them) that another frame's value
+// runs into.
+void maskSentFrameEnd(QStringView t, QString& out, const Piece& piece, const QStringList& sentFrames) {
+    const QStringView body = t.mid(piece.begin, piece.end - piece.begin);
+    const bool cut = !piece.hasCr;
+    for (const QString& frame : sentFrames) {
+        const qsizetype from = frame.indexOf(u' ', 2) - 1;  // the register's last digit
+        const QStringView end = QStringView(frame).mid(from);
+        for (qsizetype length = cut ? 3 : end.size(); length <= end.size(); ++length) {
+            if (length <= body.size() && body.endsWith(end.left(length))) {
+                maskRange(out, piece.begin + body.size() - length + 2, piece.end);
+                return;
+            }
+        }
+    }
 }
 
 void maskPiece(QStringView t, QString& out, const Piece& piece, const TraceSecrets& secrets) {
     // A piece that starts as a password frame only by its register ("2 24 x")
     // may as well be the end of a frame cut at its start: both are masked.
-    const qsizetype startValue = secretValueAt(t, piece.begin, piece.end, true);
+    const qsizetype startValue = secretValueAt(t, piece.begin, piece.end, HeaderLetter::Any);
     if (startValue >= 0) maskRange(out, startValue, piece.end);
     const bool framed =
-        frameStartsAt(t, piece.begin, piece.end) || (startValue >= 0 && isUpperLetter(t[piece.begin]));
-    const qsizetype first = framed ? piece.begin : nextHeader(t, piece.begin + 1, piece.end);
+        trustedFrameAt(t, piece.begin, piece, secrets) || (startValue >= 0 && isUpperLetter(t[piece.begin]));
+    const qsizetype first = framed ? piece.begin : nextTrustedHeader(t, piece.begin + 1, piece, secrets);
     if (first > piece.begin) maskHeadless(t, out, piece, first, secrets);
-    for (qsizetype at = first; at < piece.end; at = nextHeader(t, at + 1, piece.end)) {
-        if (const qsizetype value = secretValueAt(t, at, piece.end, at == piece.begin); value >= 0) {
+    for (qsizetype at = first; at < piece.end; at = nextTrustedHeader(t, at + 1, piece, secrets)) {
+        const qsizetype value = secretValueAt(t, at, piece.end, letterAt(at == piece.begin));
+        if (value >= 0) {
             maskRange(out, value, piece.end);
             return;
         }
     }
+    if (first < piece.end) maskGarbledFrameValue(t, out, piece, first, secrets);
+    maskSentFrameEnd(t, out, piece, secrets.sentFrames);
 }
 
 // Whether the hexadecimal characters after the carriage return at `cr` are
@@ -246,7 +329,7 @@ bool ContainsPasswordHeader(QStringView received) {
     qsizetype end = -1;
     for (qsizetype at = 0; at < received.size(); ++at) {
         if (at > end && (end = received.indexOf(u'\r', at)) < 0) end = received.size();
-        if (secretValueAt(received, at, end, false) >= 0) return true;
+        if (secretValueAt(received, at, end, HeaderLetter::ReadOrWrite) >= 0) return true;
     }
     return false;
 }

@@ -4,6 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
+
+// The letter and register number of a request ("R 022" is R 22).
+struct RequestKey {
+    QChar letter;
+    int registerNumber = -1;
+};
 
 // What the trace knows, when it adds a line, of the passwords that may stand
 // in it. Kept with the line and never shown.
@@ -17,6 +24,13 @@ struct TraceSecrets {
     // One of those replies carries a value the program has not sent (a read
     // of the meter's password), so no sent frame can account for its tail.
     bool unknownValueAwaited = false;
+    // The requests sent lately. While a password reply is awaited, a frame
+    // that echoes none of them, and whose checksum does not show it sound,
+    // may be a garbled password frame.
+    std::array<RequestKey, 8> recentRequests{};
+    // The link ran without checksum digits: a frame without them is then no
+    // sign of garbling.
+    bool checksumOff = false;
 };
 
 namespace SecretMask {

@@ -114,8 +114,9 @@ TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
             {"4 7|" + echoSum, "4 *|" + echoSum},  // the echo without its first characters
             {"7|" + echoSum, "*|" + echoSum},
             {"4 7|", "4 *|"},                        // checksum off
-            {"4 7|" + otherSum, "4 7|" + otherSum},  // digits of another frame
-            {"7|" + otherSum, "7|" + otherSum},
+            {"4 7|" + otherSum, "4 *|" + otherSum},  // digits of another frame, or garbled ones
+            {"7|" + otherSum, "*|" + otherSum},
+            {"2 7|" + otherSum, "2 7|" + otherSum},  // no end of the frame sent
             {"R 21 7|" + otherSum, "R 21 7|" + otherSum},
             {"xyS 24 7|", "xyS 24 *|"},  // after characters that are no frame
             {"R 21 7|" + otherSum + "24 7", "R 21 7|" + otherSum + "24 *"},  // cut at both ends
@@ -134,7 +135,7 @@ TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
 
 TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
     // The meter's own password, read and not known: by position only.
-    const TraceSecrets awaited{{}, true, true};
+    const TraceSecrets awaited{{}, true, true, {{{u'R', 42}, {u'R', 22}}}, false};
     const QString pwSum = sum("R 42 4321");
     ASSERT_EQ(pwSum, "5D");
     const QString sum22 = sum("R 22 0");
@@ -148,27 +149,47 @@ TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
             {"2 4321|5D", "2 ****|5D"},
             {"4321|5D", "****|**"},
             {"21|5D", "**|**"},
-            {" 42 4321|", "********|"},  // checksum off
-            {"4321", "****"},            // cut at both ends
-            {"b 12|", "****|"},          // of the password "ab 12"; frames start with a capital
-                                         // Split: the head alone, then the rest.
+            {"4321", "****"},    // cut at both ends
+            {"b 12|", "****|"},  // of the password "ab 12"; frames start with a capital
+                                 // Split: the head alone, then the rest.
             {"R 4", "R 4"},
             {"R 42 43", "R 42 **"},
             // Run together with the next reply.
             {"2 4321|5DR 22 0|" + sum22, "2 ****|5DR 22 0|" + sum22},
-            {"4321|R 22 0|", "****|R 22 0|"},
             // Other frames stand; garbage does not, nor digits that are no
-            // checksum of the frame before.
+            // checksum of the frame before, nor the value of a frame whose
+            // checksum is wrong or missing (it may have lost its carriage
+            // return before a password).
             {"R 22 0|" + sum22, "R 22 0|" + sum22},
             {"R 22 0|" + sum22 + "xx", "R 22 0|" + sum22 + "**"},
-            {"R 22 0|" + badSum22 + "R 22 0|" + sum22, "R 22 0|**R 22 0|" + sum22},
+            {"R 22 0|" + badSum22 + "R 22 0|" + sum22, "R 22 *|**R 22 0|" + sum22},
+            {"R 22 04321|5D", "R 22 *****|**"},
             {"xxR 42 4321|5D", "**R 42 ****|5D"},
+            // A frame that echoes no request sent and is not shown sound by
+            // its checksum: the password's with a character lost.
+            {"R 2 4321|5D", "********|**"},
+            {"R 23 5|" + sum("R 23 5"), "R 23 5|" + sum("R 23 5")},
+            {"6F 42 4321|5D", "*F 42 ****|**"},  // the end of another frame and a cut one
+            {"R 42Pw|", "R 42**|"},              // the blank after the register lost
         },
         awaited);
+    TraceSecrets checksumOff = awaited;
+    checksumOff.checksumOff = true;
+    expectMasked({{" 42 4321|", "********|"},
+                  {"4321|R 22 0|", "****|R 22 0|"},
+                  {"R 2 4321|", "********|"},
+                  {"R 23 5|", "******|"}},  // a frame of no request sent
+                 checksumOff);
     // A login echo awaited: a sent frame that accounts for a piece masks just
     // its password; what no sent frame accounts for is masked whole.
-    const TraceSecrets login{{"S 24 Qw3e"}, true, false};
-    expectMasked({{"4 Qw3e|", "4 ****|"}, {"xxS 24 Q", "**S 24 *"}, {"e|", "*|"}, {"2 0|", "***|"}}, login);
+    const TraceSecrets login{{"S 24 Qw3e"}, true, false, {{{u'S', 24}, {u'R', 17}}}, true};
+    expectMasked({{"4 Qw3e|", "4 ****|"},
+                  {"xxS 24 Q", "**S 24 *"},
+                  {"e|", "*|"},
+                  {"2 0|", "***|"},
+                  {"R 17 2|", "R 17 2|"},
+                  {"R 17 24 Qw3e|", "R 17 24 ****|"}},  // run into the value of another frame
+                 login);
 }
 
 TEST_F(CommTraceTest, APasswordReplyIsAwaitedUntilTheNextRequestIsAnsweredFirst) {
