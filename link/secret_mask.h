@@ -37,12 +37,15 @@ namespace SecretMask {
 
 // The text with an asterisk in place of every character that may belong to
 // a password: the value field of each frame for register 24 or 42, wherever
-// its header stands in a piece; the part of a frame cut at its start that a
-// sent password frame accounts for; and, while such a reply is awaited, every
-// part of a piece that does not begin as a frame. Two hexadecimal characters
-// after a carriage return that cannot be shown to be the checksum of the
-// frame before may also start the next piece: a character that either reading
-// would mask is masked. Every other character stays as it was.
+// its header stands in a piece; the part of a frame cut at its start, or run
+// into another frame, that a sent password frame accounts for; and, while
+// such a reply is awaited, every part of a piece that does not begin as a
+// trusted frame (one that echoes a recent request, or that its checksum shows
+// sound) and the value of a frame whose checksum is wrong or missing. Two
+// hexadecimal characters after a carriage return that cannot be shown to be
+// the checksum of the frame before may also start the next piece: a
+// character that either reading would mask is masked. Every other character
+// stays as it was.
 QString Masked(const QString& frames, const TraceSecrets& secrets);
 
 // The letter and register at the start of a request, as the exchange reads
