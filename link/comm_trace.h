@@ -13,9 +13,9 @@ inline const QString TraceRequest = QStringLiteral("Request:  ");
 inline const QString TraceResponse = QStringLiteral("Response: ");
 inline const QString TraceBadResponse = QStringLiteral("Err Response Detected, rx=");
 
-// Stores "dd/mm/yy hh:mm:ss " + " " + text in the next slot of the ring. The
-// value of a request or reply for register 24 or 42 (passwords) is masked
-// (when the line is read: the slot keeps the text and the passwords known now).
+// Stores "dd/mm/yy hh:mm:ss " + " " + text in the next slot of the ring. Every
+// password in it is masked (when the line is read: the slot keeps the text and
+// what is known of the passwords now; see SecretMask::Masked).
 void AddCommTrace(const QString& text);
 // The same for a line of a known kind (TraceRequest, ...) and what was sent
 // or received, without building the joined text first.
@@ -25,17 +25,12 @@ void AddCommTrace(const QString& kind, const QString& frames);
 // that cannot be written is reported in a message.
 void SaveCommTrace();
 
-// Learns the password that a request for register 24 or 42 carries, so that
-// it is masked in whatever comes back, also where a reply is cut or run
-// together with another. Other requests are ignored.
+// Learns what a request means for the passwords in the trace: the password
+// that a write to register 24 or 42 carries, so that it is masked in whatever
+// comes back, also where a reply is cut or run together with another; and
+// that a reply for one of them is awaited, so that what may be its tail is
+// masked until a reply shows the meter has answered it.
 void NoteSentRequest(const QString& request);
-
-// What was sent or received, with every password masked: the value field of
-// each frame for register 24 or 42, and a password sent earlier wherever it
-// stands in a frame cut at its start. Every other character stays as it was.
-QString MaskSecrets(const QString& frames);
-// The same with the password frames known at some earlier time.
-QString MaskSecrets(const QString& frames, const QStringList& secretFrames);
 
 // The clock of the stamps (tests set one; nullptr: the system clock).
 void setTraceClock(std::function<QDateTime()> clock);

@@ -24,10 +24,16 @@ struct LinkState {
     int SelectedPort = 0;
     TraceRing CommTrace{TraceSlots};  // CommTrace[i] is the line of slot i as it is saved
     int CommTraceIndex = 0;
-    // The frames (before their carriage return) in which a password sent this
-    // run can come back: as written and as the meter echoes it. The trace
-    // masks them; they are never shown.
-    QStringList SentSecretFrames;
+    // What the trace knows of the passwords that may pass; never shown.
+    TraceSecrets Secrets;
+    // The last request when it was for another register than 24 or 42
+    // (register -1 otherwise), and whether a password frame has come since the
+    // last request for one. A reply that then starts with the last request's
+    // echo shows that the meter has answered every request before it.
+    QChar LastRequestLetter;
+    int LastRequestRegister = -1;
+    bool PasswordReplySeen = false;
+    int RecentRequestSlot = 0;  // where the next request goes in Secrets.recentRequests
 };
 
 namespace KD7M {

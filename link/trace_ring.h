@@ -5,18 +5,20 @@
 #include <iterator>
 #include <vector>
 
+#include "link/secret_mask.h"
+
 // The slots of the communication trace. A slot keeps what passed as it came,
-// with the stamp of its second and the password frames known when it was
-// added; its line, stamped and with every password masked, is made only when
+// with the stamp of its second and what was known of the passwords when it
+// was added; its line, stamped and with every password masked, is made only when
 // it is read (saving the trace reads them all), so that tracing costs an
 // exchange next to nothing.
 class TraceRing {
   public:
     struct Entry {
-        QString stamp;             // "dd/mm/yy hh:mm:ss "
-        QString kind;              // "Request:  ", ...; empty before a text of no known kind
-        QString frames;            // what was sent or received (masked when read)
-        QStringList secretFrames;  // the passwords sent this run before the entry was added
+        QString stamp;         // "dd/mm/yy hh:mm:ss "
+        QString kind;          // "Request:  ", ...; empty before a text of no known kind
+        QString frames;        // what was sent or received (masked when read)
+        TraceSecrets secrets;  // what was known of the passwords when the entry was added
         bool filled = false;
     };
 

@@ -6,6 +6,7 @@
 
 #include "link/comm_trace.h"
 #include "link/kd7m.h"
+#include "link/secret_mask.h"
 #include "link/timer_wait.h"
 #include "tests/support/meter_link_fixture.h"
 #include "tests/support/retries.h"
@@ -60,51 +61,167 @@ TEST_F(CommTraceTest, PasswordsOfRegisters24And42AreMasked) {
     EXPECT_TRUE(lines[5].startsWith("Response: R 22 0\r"));
 }
 
-TEST(MaskSecrets, MasksOnlyTheValueFieldOfThePasswordRegisters) {
-    KD7M::resetLinkState();
-    struct Case {
-        const char* frame;
-        const char* masked;
-    } cases[] = {
-        {"S 24 abc\rXY", "S 24 ***\rXY"},
-        {"S 024 abc", "S 024 ***"},
-        {"S 24 ?\r", "S 24 *\r"},
-        {"S 42 a b\r", "S 42 ***\r"},
-        {"S 240 abc\r", "S 240 abc\r"},
-        {"S 24.4 abc\r", "S 24.4 ***\r"},  // the register the exchange takes it for
-        {"S 41.6 abc\r", "S 41.6 ***\r"},
-        {"S 24.6 abc\r", "S 24.6 abc\r"},
-        {"R 22 abc\r", "R 22 abc\r"},
-        {"S 24\r", "S 24\r"},
-        {"", ""},
-        // Every frame of a text, not only the first.
-        {"R 22 0\r6FS 24 abc\r12", "R 22 0\r6FS 24 ***\r12"},
-        {"R 22 0\rS 42 abc\r", "R 22 0\rS 42 ***\r"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Timer_wait::MaskSecrets(c.frame), c.masked) << c.frame;
+// Received text and its trace with carriage returns shown as "|".
+QString shown(const QString& text) { return QString(text).replace(u'\r', u'|'); }
+QString sum(const QString& frame) { return KD7M::ComputeChecksum(frame + "\r"); }
+
+struct MaskCase {
+    QString received;
+    QString masked;  // "|" for a carriage return
+};
+
+void expectMasked(const std::vector<MaskCase>& cases, const TraceSecrets& secrets) {
+    for (const MaskCase& c : cases) {
+        const QString received = QString(c.received).replace(u'|', u'\r');
+        EXPECT_EQ(shown(SecretMask::Masked(received, secrets)), c.masked) << c.received.toStdString();
+    }
+}
+
+TEST(MaskSecrets, MasksTheValueFieldOfThePasswordRegistersWhereverTheirHeaderStands) {
+    expectMasked(
+        {
+            {"S 24 abc|XY", "S 24 ***|XY"},
+            {"S 024 abc", "S 024 ***"},
+            {"S 24 ?|", "S 24 *|"},
+            {"S 42 a b|", "S 42 ***|"},
+            {"R 42 4321|" + sum("R 42 4321"), "R 42 ****|" + sum("R 42 4321")},
+            {"S 240 abc|", "S 240 abc|"},
+            {"S 24.4 abc|", "S 24.4 ***|"},  // the register the exchange takes it for
+            {"S 41.6 abc|", "S 41.6 ***|"},
+            {"S 24.6 abc|", "S 24.6 abc|"},
+            {"2 24 x|", "2 24 *|"},
+            {"R 22 abc|", "R 22 abc|"},
+            {"S 24|", "S 24|"},
+            {"R 4", "R 4"},
+            {"", ""},
+            // Every frame of a text, not only the first.
+            {"R 22 0|6FS 24 abc|12", "R 22 0|6FS 24 ***|12"},
+            {"R 22 0|S 42 abc|", "R 22 0|S 42 ***|"},
+            // After garbage, cut at its end: a partial login echo.
+            {"xxS 24 Q", "xxS 24 *"},
+            {"R 22 0|xxR 42 4321|5D", "R 22 0|xxR 42 ****|5D"},
+        },
+        {});
 }
 
 TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
-    KD7M::resetLinkState();
-    Timer_wait::NoteSentRequest("S 024 7\r");  // a short password, also a digit of other values
-    const QString echoSum = KD7M::ComputeChecksum("S 24 7\r");
-    const QString otherSum = KD7M::ComputeChecksum("R 21 7\r");
-    struct Case {
-        QString received;
-        QString masked;
-    } cases[] = {
-        {"4 7\r" + echoSum, "4 *\r" + echoSum},  // the echo without its first characters
-        {"7\r" + echoSum, "*\r" + echoSum},
-        {"4 7\r", "4 *\r"},                        // checksum off
-        {"4 7\r" + otherSum, "4 7\r" + otherSum},  // digits of another frame
-        {"7\r" + otherSum, "7\r" + otherSum},
-        {"R 21 7\r" + otherSum, "R 21 7\r" + otherSum},
-        {"xyS 24 7\r", "xyS 24 *\r"},  // after characters that are no frame
-        {"R 21 7\r" + otherSum + "24 7", "R 21 7\r" + otherSum + "24 *"},  // cut at both ends
-        {"R 21 7\r" + otherSum + "S 2", "R 21 7\r" + otherSum + "S 2"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Timer_wait::MaskSecrets(c.received), c.masked) << c.received.toStdString();
+    // A short password, also a digit of other values.
+    const TraceSecrets sent{{"S 024 7", "S 24 7"}, false, false};
+    const QString echoSum = sum("S 24 7");
+    const QString otherSum = sum("R 21 7");
+    expectMasked(
+        {
+            {"4 7|" + echoSum, "4 *|" + echoSum},  // the echo without its first characters
+            {"7|" + echoSum, "*|" + echoSum},
+            {"4 7|", "4 *|"},                        // checksum off
+            {"4 7|" + otherSum, "4 *|" + otherSum},  // digits of another frame, or garbled ones
+            {"7|" + otherSum, "*|" + otherSum},
+            {"2 7|" + otherSum, "2 7|" + otherSum},  // no end of the frame sent
+            {"R 21 7|" + otherSum, "R 21 7|" + otherSum},
+            {"xyS 24 7|", "xyS 24 *|"},  // after characters that are no frame
+            {"R 21 7|" + otherSum + "24 7", "R 21 7|" + otherSum + "24 *"},  // cut at both ends
+            {"R 21 7|" + otherSum + "S 2", "R 21 7|" + otherSum + "S 2"},
+        },
+        sent);
+    // An all-digit code after a frame that lost its checksum digits: its first
+    // characters are no checksum of that frame.
+    const TraceSecrets service{{"S 24 8517"}, false, false};
+    ASSERT_NE(sum("R 0 1"), "85");
+    expectMasked({{"R 0 1|8517|" + sum("S 24 8517"), "R 0 1|****|" + sum("S 24 8517")},
+                  {"R 0 1|" + sum("R 0 1") + "17|" + sum("S 24 8517"),
+                   "R 0 1|" + sum("R 0 1") + "**|" + sum("S 24 8517")}},
+                 service);
+}
+
+TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
+    // The meter's own password, read and not known: by position only.
+    const TraceSecrets awaited{{}, true, true, {{{u'R', 42}, {u'R', 22}}}, false};
+    const QString pwSum = sum("R 42 4321");
+    ASSERT_EQ(pwSum, "5D");
+    const QString sum22 = sum("R 22 0");
+    const QString badSum22 = sum22.left(1) + (sum22[1] == u'0' ? u'1' : u'0');
+    expectMasked(
+        {
+            // Late, its start dropped: the header's end stays where the
+            // checksum shows it; without a header nothing shows the digits
+            // are the checksum, so they may begin a password too.
+            {" 42 4321|5D", " 42 ****|5D"},
+            {"2 4321|5D", "2 ****|5D"},
+            {"4321|5D", "****|**"},
+            {"21|5D", "**|**"},
+            {"4321", "****"},    // cut at both ends
+            {"b 12|", "****|"},  // of the password "ab 12"; frames start with a capital
+                                 // Split: the head alone, then the rest.
+            {"R 4", "R 4"},
+            {"R 42 43", "R 42 **"},
+            // Run together with the next reply.
+            {"2 4321|5DR 22 0|" + sum22, "2 ****|5DR 22 0|" + sum22},
+            // Other frames stand; garbage does not, nor digits that are no
+            // checksum of the frame before, nor the value of a frame whose
+            // checksum is wrong or missing (it may have lost its carriage
+            // return before a password).
+            {"R 22 0|" + sum22, "R 22 0|" + sum22},
+            {"R 22 0|" + sum22 + "xx", "R 22 0|" + sum22 + "**"},
+            {"R 22 0|" + badSum22 + "R 22 0|" + sum22, "R 22 *|**R 22 0|" + sum22},
+            {"R 22 04321|5D", "R 22 *****|**"},
+            {"xxR 42 4321|5D", "**R 42 ****|5D"},
+            // A frame that echoes no request sent and is not shown sound by
+            // its checksum: the password's with a character lost.
+            {"R 2 4321|5D", "********|**"},
+            {"R 23 5|" + sum("R 23 5"), "R 23 5|" + sum("R 23 5")},
+            {"6F 42 4321|5D", "*F 42 ****|**"},  // the end of another frame and a cut one
+            {"R 42Pw|", "R 42**|"},              // the blank after the register lost
+        },
+        awaited);
+    TraceSecrets checksumOff = awaited;
+    checksumOff.checksumOff = true;
+    expectMasked({{" 42 4321|", "********|"},
+                  {"4321|R 22 0|", "****|R 22 0|"},
+                  {"R 2 4321|", "********|"},
+                  {"R 23 5|", "******|"}},  // a frame of no request sent
+                 checksumOff);
+    // A login echo awaited: a sent frame that accounts for a piece masks just
+    // its password; what no sent frame accounts for is masked whole.
+    const TraceSecrets login{{"S 24 Qw3e"}, true, false, {{{u'S', 24}, {u'R', 17}}}, true};
+    expectMasked({{"4 Qw3e|", "4 ****|"},
+                  {"xxS 24 Q", "**S 24 *"},
+                  {"e|", "*|"},
+                  {"2 0|", "***|"},
+                  {"R 17 2|", "R 17 2|"},
+                  {"R 17 24 Qw3e|", "R 17 24 ****|"}},  // run into the value of another frame
+                 login);
+}
+
+TEST_F(CommTraceTest, APasswordReplyIsAwaitedUntilTheNextRequestIsAnsweredFirst) {
+    const QString pwSum = sum("R 42 4321");
+    const QString sum22 = sum("R 22 0");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "2 0\r");
+    Timer_wait::NoteSentRequest("R 042\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "R 4");
+    Timer_wait::NoteSentRequest("R 042\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "2 4321\r" + pwSum);
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 42 4321\r" + pwSum);
+    // The reply to the second sending may still come, cut.
+    Timer_wait::NoteSentRequest("R 22\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "4321\r");
+    Timer_wait::NoteSentRequest("R 22\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 22 0\r" + sum22);
+    // Answered in order: what comes now is no password's.
+    Timer_wait::NoteSentRequest("R 23\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "4321\r");
+    // A meter that has not answered the password's read yet may still do it
+    // after an answer that looks like the next request's.
+    Timer_wait::NoteSentRequest("R 42\r");
+    Timer_wait::NoteSentRequest("R 22\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 22 0\r" + sum22);
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "4321\r");
+    QStringList lines;
+    for (int i = 0; i < link().CommTraceIndex; ++i) lines << shown(link().CommTrace[i].mid(19));
+    EXPECT_EQ(lines, QStringList({"Err Response Detected, rx=2 0|", "Err Response Detected, rx=R 4",
+                                  "Err Response Detected, rx=2 ****|" + pwSum, "Response: R 42 ****|" + pwSum,
+                                  "Err Response Detected, rx=****|", "Response: R 22 0|" + sum22,
+                                  "Err Response Detected, rx=4321|", "Response: R 22 0|" + sum22,
+                                  "Err Response Detected, rx=****|"}));
 }
 
 TEST_F(CommTraceTest, ALineIsMaskedWithThePasswordsKnownWhenItWasTraced) {
@@ -116,8 +233,8 @@ TEST_F(CommTraceTest, ALineIsMaskedWithThePasswordsKnownWhenItWasTraced) {
     // blank a line traced before it.
     for (int i = 0; i < 20; ++i) Timer_wait::NoteSentRequest("S 042 other" + QString::number(i) + "\r");
     Timer_wait::NoteSentRequest("S 024 7\r");
-    ASSERT_FALSE(link().SentSecretFrames.contains("S 024 pw5731"));
-    ASSERT_TRUE(link().SentSecretFrames.contains("S 24 7"));
+    ASSERT_FALSE(link().Secrets.sentFrames.contains("S 024 pw5731"));
+    ASSERT_TRUE(link().Secrets.sentFrames.contains("S 24 7"));
     EXPECT_EQ(link().CommTrace[0].mid(19), "Err Response Detected, rx=4 7\r");
     EXPECT_EQ(link().CommTrace[1].mid(19), "Err Response Detected, rx=4 ******\r");
     const QByteArray file = saveTo(dir.filePath("later.txt"));
@@ -221,6 +338,48 @@ TEST_F(CommTraceTest, APasswordIsMaskedInRepliesRunTogetherOrCutAtTheirStart) {
                                       ? file.contains("R 22 0\r")
                                       : file.contains("=4 ******\r") || file.contains(" 4 ******\r");
             EXPECT_TRUE(restKept) << QString::fromLatin1(file).replace("\r", "<CR>").toStdString();
+        }
+    }
+}
+
+TEST_F(CommTraceTest, PasswordsAreMaskedInRepliesThatComeLateSplitOrGarbled) {
+    const QString login = "Lg4821";
+    const QString meterPassword = "pw5731";  // the program does not know it before it reads it
+    const QString newPassword = "Nw9264";
+    const struct {
+        const char* what;
+        MeterEmulator::Fault fault;
+    } cases[] = {
+        {"late", MeterEmulator::Fault::Late},
+        {"cut at its start", MeterEmulator::Fault::LateTail},
+        {"split", MeterEmulator::Fault::SplitReply},
+        {"garbled", MeterEmulator::Fault::BadChecksum},
+        {"run together", MeterEmulator::Fault::HeldReply},
+        {"garbage after it", MeterEmulator::Fault::TrailingGarbage},
+    };
+    for (bool checksumOff : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (checksumOff ? ", checksum off" : ""));
+            KD7M::resetLinkState();
+            link().ChecksumDisabled = checksumOff;
+            meter.setValue("R 42", meterPassword.toStdString());
+            QString reply;
+            for (const QString& request :
+                 {"S 024 " + login + "\r", QString("R 042\r"), "S 042 " + newPassword + "\r"}) {
+                meter.setFault(c.fault, 1);
+                // What comes late is traced with the next exchange.
+                EXPECT_TRUE(KD7M::SendCommand(request, reply)) << request.toStdString();
+            }
+            EXPECT_TRUE(KD7M::SendCommand("R 22\r", reply));
+
+            const QByteArray file = saveTo(dir.filePath("trace.txt"));
+            const QString readable = QString::fromLatin1(file).replace("\r\n", "\n").replace("\r", "|");
+            for (const QString& secret : {login, meterPassword, newPassword}) {
+                EXPECT_FALSE(file.contains(secret.right(3).toLatin1())) << readable.toStdString();
+            }
+            // The rest stands as it came.
+            EXPECT_TRUE(file.contains("Response: R 22 0\r")) << readable.toStdString();
+            EXPECT_TRUE(file.contains("Response: R 42 ******\r")) << readable.toStdString();
         }
     }
 }
