@@ -243,7 +243,7 @@ Result<QStringList> readSharedStrings(const QByteArray& xml) {
             if (reader.name() == u"t" && !inPhonetic) current += reader.readElementText();
             if (current.size() > kMaxCellText)
                 return Result<QStringList>::failure(
-                    tooLongText(QStringLiteral("its shared string %1").arg(strings.size())));
+                    tooLongText(QStringLiteral("the string at index %1").arg(strings.size())));
         } else if (token == QXmlStreamReader::EndElement) {
             if (reader.name() == u"si") strings << current;
             if (reader.name() == u"rPh") inPhonetic = false;
