@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -295,8 +296,26 @@ struct StyleMap {
     int map(int xf) const { return xf >= 0 && std::size_t(xf) < byXf.size() ? byXf[std::size_t(xf)] : 0; }
 };
 
-Status readCell(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
-                const QStringList& strings, int row, int& nextColumn) {
+// What one cell element writes: its style, and its value when it has one.
+struct CellWrite {
+    int column = 0;
+    int style = 0;
+    bool hasValue = false;
+    ValueKind kind = ValueKind::Empty;
+    double number = 0;
+    QString text;
+
+    void applyTo(Cell& cell) const {
+        cell.style = style;
+        if (!hasValue) return;
+        cell.kind = kind;
+        cell.number = number;
+        cell.text = text;
+    }
+};
+
+Status readCell(BoundedXmlReader& reader, const StyleMap& styles, const QStringList& strings, int row,
+                int& nextColumn, std::vector<CellWrite>& writes) {
     const QXmlStreamAttributes a = reader.attributes();
     int column = nextColumn;
     if (a.hasAttribute(QLatin1String("r"))) {
@@ -342,23 +361,34 @@ Status readCell(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styl
     if (valueText.size() > kMaxCellText)
         return Status::failure(tooLongText(QStringLiteral("the cell %1").arg(cellName(row, column))));
     if (!hasValue && style == 0) return {};
-    Cell& cell = sheet.cells.at(row, column);
-    cell.style = style;
+    CellWrite& write = writes.emplace_back(CellWrite{column, style, hasValue});
     if (!hasValue) return {};
     if (type == u"s") {
         const int index = valueText.toInt();
-        cell.kind = ValueKind::Text;
-        cell.text = index >= 0 && index < strings.size() ? strings[index] : QString();
+        write.kind = ValueKind::Text;
+        write.text = index >= 0 && index < strings.size() ? strings[index] : QString();
     } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
-        cell.kind = ValueKind::Text;
-        cell.text = valueText;
+        write.kind = ValueKind::Text;
+        write.text = valueText;
     } else {
         bool ok = false;
-        cell.number = valueText.toDouble(&ok);
-        if (!ok) return {};
-        cell.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
+        write.number = valueText.toDouble(&ok);
+        write.hasValue = ok;
+        write.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
     }
     return {};
+}
+
+// A row's cells go into the sheet from left to right, whatever order the
+// file gives them in: a cell put before others moves them all, which for a
+// row written from right to left would take minutes. Writes to one cell keep
+// their order.
+void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes) {
+    const auto byColumn = [](const CellWrite& a, const CellWrite& b) { return a.column < b.column; };
+    if (!std::is_sorted(writes.begin(), writes.end(), byColumn))
+        std::stable_sort(writes.begin(), writes.end(), byColumn);
+    for (const CellWrite& write : writes) write.applyTo(sheet.cells.at(row, write.column));
+    writes.clear();
 }
 
 // A row or column number of the file (counted from 1) within 1 to `last`, as
@@ -373,6 +403,7 @@ std::optional<int> indexWithin(QStringView number, int last) {
 Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
                      const QStringList& strings) {
     int nextRow = 0;
+    std::vector<CellWrite> writes;
     while (reader.readNextStartElement()) {
         if (reader.name() != u"row") {
             reader.skipCurrentElement();
@@ -399,8 +430,9 @@ Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, const StyleMap&
                 reader.skipCurrentElement();
                 continue;
             }
-            if (Status s = readCell(reader, sheet, styles, strings, row, nextColumn); !s) return s;
+            if (Status s = readCell(reader, styles, strings, row, nextColumn, writes); !s) return s;
         }
+        writeRow(sheet, row, writes);
     }
     return {};
 }

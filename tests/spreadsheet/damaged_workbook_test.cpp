@@ -292,3 +292,20 @@ TEST_F(DamagedWorkbook, PageSetUpAtTheLimitsOfItsNumbersExports) {
     ASSERT_TRUE(exported.ok()) << exported.error().toStdString();
     EXPECT_EQ(SpreadsheetTest::pdfPageCount(pdf), 1);
 }
+
+TEST_F(DamagedWorkbook, CellsGivenFromRightToLeftTakeTheirPlacesAndALaterWriteOfACellWins) {
+    QByteArray row;
+    for (int column = kMaxColumns; column >= 1; --column)
+        row += "<c r=\"" + columnName(column - 1).toLatin1() + "1\"><v>" + QByteArray::number(column) +
+               "</v></c>";
+    const Result<WorkbookSnapshot> book = readSheet("<sheetData><row r=\"1\">" + row +
+                                                    R"(<c r="B1" t="inlineStr"><is><t>again</t></is></c>)"
+                                                    "</row></sheetData>");
+    ASSERT_TRUE(book.ok()) << book.error().toStdString();
+    const std::vector<PlacedCell>& cells = book->sheets[0].cells.row(0);
+    ASSERT_EQ(cells.size(), std::size_t(kMaxColumns));
+    EXPECT_EQ(cells.front().column, 0);
+    EXPECT_EQ(cells.front().cell.number, 1);
+    EXPECT_EQ(cells.back().cell.number, kMaxColumns);
+    EXPECT_EQ(cells[1].cell.text, QStringLiteral("again"));
+}
