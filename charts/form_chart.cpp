@@ -208,11 +208,18 @@ void Form_Chart::UpdateChart() {
     if (closed_ || !isVisible() || !ChartSeries::isDrawable(value)) return;
 
     ChartSettings& c = working();
+    const ChartControl::Rows before = chartSetup->rows();
     ChartSeries::Bounds bounds;
     ChartSeries::addPoint(*chartSetup, c.PointCount, value, bounds);
+    const ChartSeries::Range range =
+        ChartSeries::rangeFor(c, MainCharts::state().ChartWindowCentre[ChartIndex], bounds);
+    // A value near the largest number would leave the axis unlabelled: skipped like a failed read.
+    if (!ChartControl::canShowYRange(range.lower, range.upper)) {
+        chartSetup->restoreRows(before);
+        return;
+    }
     c.PointCount = static_cast<int16_t>(chartSetup->rowCount());
-    ChartSeries::applyRange(
-        *chartSetup, ChartSeries::rangeFor(c, MainCharts::state().ChartWindowCentre[ChartIndex], bounds));
+    ChartSeries::applyRange(*chartSetup, range);
 }
 
 void Form_Chart::resizeEvent(QResizeEvent* event) {

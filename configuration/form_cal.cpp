@@ -157,6 +157,10 @@ void Form_cal::editCell(int row, int col) {
                 Prompts::Buttons::Ok, Prompts::Icon::Warning);
             return;
         }
+        if (const QString reason = NumberFormat::typedNumberRefusal(answer); !reason.isEmpty()) {
+            Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
+            return;
+        }
         const Velocity velocity = FlowToVelocity(NumberFormat::shownNumberValue(answer));
         if (!velocity.value) {
             Prompts::message(velocity.refusal, Prompts::Buttons::Ok, Prompts::Icon::Warning);

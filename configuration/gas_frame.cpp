@@ -142,14 +142,21 @@ void form_unit_select1::checkGasBox(int index, bool writeAllowed) {
     setCursor(Qt::WaitCursor);
     double value = roundToTenth(gasBoxNumber(index));
     const KD7M::GasTableEntry& row = GasTable()[index];
-    if (value > FullMix) {
+    const LastGasEntry& last = lastGasEntry();
+    // Box 0 is no gas: it is never written.
+    const bool writable = writeAllowed && index != 0 && index == last.LastGasBox;
+    const QString refusal = writable ? NumberFormat::typedNumberRefusal(txtGas[index]->text()) : QString();
+    if (!refusal.isEmpty()) {
+        Prompts::message(refusal);
+    } else if (value > FullMix) {
         Prompts::message(row.GasName + " can not be over 100%");
         value = 0;
     }
     QString shown = percentText(value);
-    const LastGasEntry& last = lastGasEntry();
-    // Box 0 is no gas: it is never written.
-    if (writeAllowed && index != 0 && index == last.LastGasBox && value != last.LastGasValue) {
+    if (!refusal.isEmpty()) {
+        // Nothing goes out: the box shows again what the meter holds.
+        shown = ReturnGasPercent(row.PercentRegister);
+    } else if (writable && value != last.LastGasValue) {
         QString reply;
         KD7M::SendCommandAndPause("S " + row.PercentRegister + " " + QString::number(value, 'f', 1) + "\r",
                                   reply);

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "configuration/config_units.h"
 #include "configuration/form_unit_select1.h"
 #include "configuration/reply_values.h"
@@ -31,8 +33,15 @@ QString unitText(Unit unit) {
     return {};
 }
 
-// The number a person typed: "." or the regional decimal separator; 0 when it spells none.
-double typedNumber(const QString& answer) { return NumberFormat::shownNumberValue(answer); }
+// The number a person typed: "." or the regional decimal separator; 0 when it
+// spells none. Nothing, after a message, for a number out of range.
+std::optional<double> typedNumber(const QString& answer) {
+    if (const QString reason = NumberFormat::typedNumberRefusal(answer); !reason.isEmpty()) {
+        Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
+        return std::nullopt;
+    }
+    return NumberFormat::shownNumberValue(answer);
+}
 
 }  // namespace
 
@@ -105,8 +114,10 @@ void form_unit_select1::runEditor(const EditorRow& row) {
     HandlerScope scope(*this);
     const QString answer = Prompts::input(row.prompt, row.title ? row.title : EditorTitle);
     if (answer.isEmpty()) return;
+    const std::optional<double> number = typedNumber(answer);
+    if (!number) return;
     QString reply;
-    if (!TypedRequests::write(row.write, NumberFormat::signedNumberText(typedNumber(answer)), reply)) return;
+    if (!TypedRequests::write(row.write, NumberFormat::signedNumberText(*number), reply)) return;
     if (row.readBack) {
         reply = ReplyValues::ask(QString::fromLatin1(row.readBack));
         const double value =
@@ -134,11 +145,11 @@ void form_unit_select1::runChannel2Editor(ClickBox* box, const QString& prompt, 
     HandlerScope scope(*this);
     const QString answer = Prompts::input(prompt, EditorTitle);
     if (answer.isEmpty()) return;
+    const std::optional<double> number = typedNumber(answer);
+    if (!number) return;
     const QString digits = QString::number(reg).rightJustified(3, u'0');
     QString reply;
-    if (!TypedRequests::write("S " + digits + " ", NumberFormat::signedNumberText(typedNumber(answer)),
-                              reply))
-        return;
+    if (!TypedRequests::write("S " + digits + " ", NumberFormat::signedNumberText(*number), reply)) return;
     const double kind = NumberText::roundHalfEven(Timer_wait::ReadRegisterValue(71));
     if (kind != 0 && kind != 1) return;
     const double value = ReplyValues::valueFrom(ReplyValues::ask("R " + digits), 6);
@@ -173,8 +184,10 @@ void form_unit_select1::Text_pipe_id_Click() {
     const QString sizeWord = ConfigUnits::size() == QStringLiteral("In") ? "in" : "mm";
     const QString answer = Prompts::input("Enter Pipe Id in " + sizeWord, EditorTitle);
     if (answer.isEmpty()) return;
+    const std::optional<double> number = typedNumber(answer);
+    if (!number) return;
     // The meter takes "." and no digit grouping, whatever the regional settings.
-    const QString value = QString::number(typedNumber(answer), 'f', PipeIdDecimals);
+    const QString value = QString::number(*number, 'f', PipeIdDecimals);
     if (!TypedRequests::fits("S 032 ", value)) return;
     Text_pipe_id->setText(answer + " " + sizeWord);
     QString reply;

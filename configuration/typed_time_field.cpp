@@ -6,7 +6,8 @@
 namespace TypedTimeField {
 
 std::optional<int> value(const QString& answer, int lowest, int highest) {
-    if (!NumberFormat::isNumericText(answer)) return std::nullopt;
+    if (!NumberFormat::isNumericText(answer) || !NumberFormat::typedNumberRefusal(answer).isEmpty())
+        return std::nullopt;
     const double whole = NumberText::roundHalfEven(NumberFormat::shownNumberValue(answer));
     if (!(whole >= lowest && whole <= highest)) return std::nullopt;
     return static_cast<int>(whole);

@@ -217,13 +217,26 @@ bool isNumericText(QStringView text) {
     return i == end;
 }
 
-double shownNumberValue(QStringView text) {
-    const QString separator = decimalSeparator();
-    if (separator == u".") return NumberText::leadingNumberValue(text);
+namespace {
+
+// The text with its regional separator read as ".".
+QString withPlainPoint(QStringView text) {
     QString plain = text.toString();
+    const QString separator = decimalSeparator();
+    if (separator == u".") return plain;
     const qsizetype at = plain.indexOf(separator);
     if (at >= 0 && plain.indexOf(u'.') < 0) plain.replace(at, separator.size(), u'.');
-    return NumberText::leadingNumberValue(plain);
+    return plain;
+}
+
+}  // namespace
+
+double shownNumberValue(QStringView text) { return NumberText::leadingNumberValue(withPlainPoint(text)); }
+
+QString typedNumberRefusal(QStringView text) {
+    if (!NumberText::leadingNumberTooLarge(withPlainPoint(text))) return {};
+    return QStringLiteral("\"%1\" is out of range: the number is too large. Nothing was sent to the meter.")
+        .arg(text.trimmed());
 }
 
 const char* patternAbove(double value, std::span<const MagnitudeStep> steps, const char* otherwise) {

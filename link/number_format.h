@@ -40,6 +40,11 @@ bool isNumericText(QStringView text);
 // one.
 double shownNumberValue(QStringView text);
 
+// Why a number a person typed cannot be sent to the meter, or "" when it can:
+// one too large for a number ("1e999") would otherwise go out as its
+// leading-number value, 0.
+QString typedNumberRefusal(QStringView text);
+
 // One step of a pattern chosen by magnitude: values above `above` take `pattern`.
 struct MagnitudeStep {
     double above;

@@ -1,5 +1,6 @@
 #include "link/number_text.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -27,12 +28,9 @@ std::optional<double> plainWholeNumber(QStringView text, qsizetype start) {
     return static_cast<double>(whole);
 }
 
-}  // namespace
-
-double leadingNumberValue(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    if (const std::optional<double> whole = plainWholeNumber(text, i)) return *whole;
+// The leading number as from_chars takes it ("-12.5e3"); empty when the
+// leading characters spell none.
+std::string spelledLeadingNumber(QStringView text, qsizetype i) {
     std::string spelled;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) spelled += char(text[i++].unicode());
     bool digits = false;
@@ -48,7 +46,7 @@ double leadingNumberValue(QStringView text) {
             digits = true;
         }
     }
-    if (!digits) return 0.0;
+    if (!digits) return {};
     // An exponent counts only when digits follow it.
     if (i + 1 < text.size() && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
@@ -59,12 +57,64 @@ double leadingNumberValue(QStringView text) {
             spelled += exponent;
         }
     }
-    // from_chars reads "." whatever the C locale says; a leading "+" it does not take.
+    return spelled;
+}
+
+// from_chars reads "." whatever the C locale says; a leading "+" it does not
+// take. A number out of range leaves the value 0.
+std::from_chars_result readSpelled(const std::string& spelled, double& value) {
     const char* first = spelled.data();
     if (*first == '+') ++first;
+    value = 0.0;
+    return std::from_chars(first, spelled.data() + spelled.size(), value);
+}
+
+// The power of ten of a spelled number's first significant digit (at least
+// one is not 0), as far as it matters: beyond a double's range either way.
+long long decimalOrder(const std::string& spelled) {
+    constexpr long long Far = 1000000;
+    long long order = -1, exponent = 0;
+    bool significant = false, afterPoint = false;
+    std::size_t i = 0;
+    for (; i < spelled.size() && spelled[i] != 'e'; ++i) {
+        const char c = spelled[i];
+        if (c == '.') afterPoint = true;
+        if (c < '0' || c > '9') continue;
+        if (c != '0') significant = true;
+        if (!significant && afterPoint) --order;
+        if (significant && !afterPoint) ++order;
+    }
+    bool negative = false;
+    for (++i; i < spelled.size(); ++i) {
+        if (spelled[i] == '-') negative = true;
+        if (spelled[i] >= '0' && spelled[i] <= '9')
+            exponent = std::min(Far, exponent * 10 + (spelled[i] - '0'));
+    }
+    return order + (negative ? -exponent : exponent);
+}
+
+}  // namespace
+
+double leadingNumberValue(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (const std::optional<double> whole = plainWholeNumber(text, i)) return *whole;
+    const std::string spelled = spelledLeadingNumber(text, i);
+    if (spelled.empty()) return 0.0;
     double value = 0.0;
-    std::from_chars(first, spelled.data() + spelled.size(), value);
+    readSpelled(spelled, value);
     return value;
+}
+
+bool leadingNumberTooLarge(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (plainWholeNumber(text, i)) return false;
+    const std::string spelled = spelledLeadingNumber(text, i);
+    if (spelled.empty()) return false;
+    double value = 0.0;
+    if (readSpelled(spelled, value).ec != std::errc::result_out_of_range) return false;
+    return decimalOrder(spelled) > 0;
 }
 
 double roundHalfEven(double value) {

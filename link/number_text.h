@@ -14,6 +14,11 @@ namespace NumberText {
 // spell none. "." is the decimal point whatever the regional settings.
 double leadingNumberValue(QStringView text);
 
+// True when the leading characters spell a number too large for a double
+// ("1e999", "-1e400"): its leading-number value is then 0. A magnitude too
+// small for a double is 0 and not too large.
+bool leadingNumberTooLarge(QStringView text);
+
 // Rounds to a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value);
 

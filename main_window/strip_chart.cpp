@@ -66,29 +66,34 @@ void roll(ChartControl& chart, int points, double value, Tracker& tracker) {
     }
 }
 
-void applyRange(ChartControl& chart, int i, const Tracker& tracker) {
-    MainChartState& s = MainCharts::state();
+struct AxisRange {
+    double min = 0.0;
+    double max = 0.0;
+};
+
+AxisRange rangeFor(int i, const Tracker& tracker) {
+    const MainChartState& s = MainCharts::state();
     const ChartSettings& settings = s.MainChartSettings[i];
     switch (settings.ScaleMode) {
         case ScalePercent: {
             double halfSpan = settings.MarginPercent * s.MainChartCentre[i] / 200.0;
             if (halfSpan == 0.0) halfSpan = 1.0;
-            s.MainChartAxisMin[i] = s.MainChartCentre[i] - halfSpan;
-            s.MainChartAxisMax[i] = s.MainChartCentre[i] + halfSpan;
-            break;
+            return {s.MainChartCentre[i] - halfSpan, s.MainChartCentre[i] + halfSpan};
         }
         case ScaleManual:
-            s.MainChartAxisMin[i] = settings.ManualMin;
-            s.MainChartAxisMax[i] = settings.ManualMax;
-            break;
+            return {settings.ManualMin, settings.ManualMax};
         default:
-            s.MainChartAxisMin[i] = tracker.lowest;
-            s.MainChartAxisMax[i] = tracker.highest;
-            break;
+            return {tracker.lowest, tracker.highest};
     }
+}
+
+void applyRange(ChartControl& chart, int i, const AxisRange& range) {
+    MainChartState& s = MainCharts::state();
+    s.MainChartAxisMin[i] = range.min;
+    s.MainChartAxisMax[i] = range.max;
     chart.setYAxisAutoScale(false);
-    chart.setYAxisMinimum(s.MainChartAxisMin[i]);
-    chart.setYAxisMaximum(s.MainChartAxisMax[i]);
+    chart.setYAxisMinimum(range.min);
+    chart.setYAxisMaximum(range.max);
 }
 
 }  // namespace
@@ -156,6 +161,8 @@ bool addSample(ChartControl& chart, int i, double value) {
     if (value <= NoValue || std::isnan(value)) return false;
     MainChartState& s = MainCharts::state();
     const int points = s.MainChartSettings[i].PointCount;
+    const ChartControl::Rows before = chart.rows();
+    const double centreBefore = s.MainChartCentre[i];
     Tracker tracker;
     if (isEmpty(chart)) {
         fill(chart, points, value, tracker);
@@ -163,7 +170,14 @@ bool addSample(ChartControl& chart, int i, double value) {
     } else {
         roll(chart, points, value, tracker);
     }
-    applyRange(chart, i, tracker);
+    const AxisRange range = rangeFor(i, tracker);
+    if (!ChartControl::canShowYRange(range.min, range.max)) {
+        // A value near the largest number would leave the axis unlabelled.
+        chart.restoreRows(before);
+        s.MainChartCentre[i] = centreBefore;
+        return false;
+    }
+    applyRange(chart, i, range);
     return true;
 }
 

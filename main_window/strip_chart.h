@@ -35,7 +35,8 @@ void empty(ChartControl& chart);
 bool isEmpty(const ChartControl& chart);
 
 // Adds one sample to chart i and applies its Y range. False, leaving the chart
-// as it was, for a no-value sample or one that is not a number.
+// and its bounds as they were, for a no-value sample, one that is not a
+// number, or one whose Y range the chart cannot show (ChartControl::canShowYRange).
 bool addSample(ChartControl& chart, int chartIndex, double value);
 
 // A due time that has passed moves on by the period; when it is still not

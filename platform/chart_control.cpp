@@ -8,6 +8,14 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The Y axis labels its ends and the quarters between.
+constexpr int YTickCount = 5;
+
+}  // namespace
 
 ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
     chart_ = new QChart;
@@ -17,6 +25,7 @@ ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
     chart_->addSeries(series_);
     xAxis_ = new QValueAxis;
     yAxis_ = new QValueAxis;
+    yAxis_->setTickCount(YTickCount);
     xAxis_->setLabelFormat("%d");
     xAxis_->setTickType(QValueAxis::TicksDynamic);
     xAxis_->setTickAnchor(0);
@@ -124,6 +133,19 @@ Range drawable(double a, double b) {
 }
 
 }  // namespace
+
+bool ChartControl::canShowYRange(double a, double b) {
+    const Range r = drawable(a, b);
+    // The axis places its labels at min + i * (max - min) / (ticks - 1).
+    return std::isfinite(r.low) && std::isfinite(r.high) &&
+           std::isfinite((r.high - r.low) * (YTickCount - 1));
+}
+
+void ChartControl::restoreRows(const Rows& rows) {
+    values_ = rows.values;
+    row_ = rows.row;
+    scheduleRedraw();
+}
 
 double ChartControl::shownYMinimum() const { return yAxis_->min(); }
 double ChartControl::shownYMaximum() const { return yAxis_->max(); }

@@ -56,6 +56,17 @@ class ChartControl : public QWidget {
     // The range the axis shows now (equal or reversed bounds are widened or swapped).
     double shownYMinimum() const;
     double shownYMaximum() const;
+    // Whether the Y axis can label bounds from a to b: the labels step across
+    // the span, and a span near the largest number overflows on the way.
+    static bool canShowYRange(double a, double b);
+
+    // The rows and the current row, to put back a change that cannot be shown.
+    struct Rows {
+        QVector<double> values;
+        int row = 1;
+    };
+    Rows rows() const { return {values_, row_}; }
+    void restoreRows(const Rows& rows);
 
   private:
     void scheduleRedraw();

@@ -8,6 +8,14 @@ namespace Spreadsheet {
 
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
+// As spreadsheet programs hold them: the characters of a cell's text, and of
+// a number format's code.
+inline constexpr int kMaxCellText = 32767;
+inline constexpr int kMaxFormatCodeLength = 255;
+// A cell shows, on screen and in print, at most this many characters of its
+// text, as spreadsheet programs do: laying out more costs time and shows
+// nothing more. The cell keeps the whole text.
+inline constexpr int kMaxShownText = 1024;
 
 // A rectangle of cells, rows and columns counted from 0. A reference such as
 // "B:F" names whole columns; it then covers every row.

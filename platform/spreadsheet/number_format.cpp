@@ -228,18 +228,41 @@ QString groupThousands(const QString& digits, QChar point) {
     return out;
 }
 
-// Renders a magnitude (not negative) by the pattern's digits.
+// The magnitude divided by 10^exponent, in two steps where 10^exponent
+// alone would overflow or vanish (the exponent of the smallest numbers).
+double dividedByPowerOfTen(double magnitude, int exponent) {
+    constexpr int kSafe = 300;
+    if (std::abs(exponent) <= kSafe) return magnitude / std::pow(10.0, exponent);
+    const int half = exponent / 2;
+    return magnitude / std::pow(10.0, half) / std::pow(10.0, exponent - half);
+}
+
+// fixedHalfUp of magnitude * 10^shift, made by moving the decimal point of
+// the digits, so that a large value multiplied by a "%" cannot overflow.
+QString fixedShifted(double magnitude, int decimals, int shift) {
+    if (shift == 0) return fixedHalfUp(magnitude, decimals);
+    const QString text = fixedHalfUp(magnitude, decimals + shift);
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = text.left(point) + text.mid(point + 1, shift);
+    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+    return decimals > 0 ? whole + u'.' + text.mid(point + 1 + shift) : whole;
+}
+
+// Renders a magnitude (not negative) by the pattern's digits. Each "%"
+// multiplies by 100; the shift is made on the decimal digits or exponent.
 QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
-    for (int i = 0; i < p.percents; ++i) magnitude *= 100;
+    int shift = 2 * p.percents;
     int exponentValue = 0;
     if (p.exponent && magnitude != 0) {
         const int integerPlaces =
             std::max<int>(1, int(p.integerPart.count(u'0') + p.integerPart.count(u'#')));
-        exponentValue = int(std::floor(std::log10(magnitude))) - (integerPlaces - 1);
-        magnitude /= std::pow(10.0, exponentValue);
+        const int scale = int(std::floor(std::log10(magnitude))) - (integerPlaces - 1);
+        magnitude = dividedByPowerOfTen(magnitude, scale);
+        exponentValue = scale + shift;
+        shift = 0;
     }
     const int decimals = int(p.fractionPart.size());
-    QString fixed = fixedHalfUp(magnitude, decimals);
+    QString fixed = fixedShifted(magnitude, decimals, shift);
     QString integerDigits = fixed.section(u'.', 0, 0);
     QString fraction = decimals > 0 ? fixed.section(u'.', 1, 1) : QString();
 
@@ -431,8 +454,11 @@ QString render(const Cell& cell, const QString& code, QChar decimalPoint) {
             QString section = parts.size() >= 4 ? parts[3] : parts.size() == 1 ? parts[0] : QString();
             if (!section.contains(u'@')) return cell.text;
             QString out;
-            for (const Token& t : tokenize(section))
+            for (const Token& t : tokenize(section)) {
                 out += t.text == u"@" ? cell.text : t.kind == Token::Literal ? t.text : QString();
+                // A code that repeats "@" must not multiply a long text past what a cell holds.
+                if (out.size() > kMaxCellText) return out.left(kMaxCellText);
+            }
             return out;
         }
     }

@@ -130,7 +130,7 @@ void RangePainter::paintFill(QPainter& painter, const QRectF& rect, const CellSt
 
 void RangePainter::paintText(QPainter& painter, int row, int column, const QRectF& rect, const Cell& cell,
                              const CellStyle& style) {
-    const QString text = NumberFormat::render(cell, style.numberFormat, decimalPoint_);
+    const QString text = NumberFormat::render(cell, style.numberFormat, decimalPoint_).left(kMaxShownText);
     if (text.isEmpty()) return;
     HorizontalAlignment alignment = style.horizontal;
     if (alignment == HorizontalAlignment::General)
@@ -255,8 +255,9 @@ Status RangePainter::paint(QPdfWriter& writer) {
     if (page.fitToHeight > 0) {
         double totalHeight = 0;
         for (double height : grid_.rowHeight) totalHeight += height;
-        if (totalHeight * scale > page.fitToHeight * paintable.height())
-            scale = page.fitToHeight * paintable.height() / totalHeight;
+        // In doubles: pages times page height can pass what an int holds.
+        const double fitHeight = double(page.fitToHeight) * paintable.height();
+        if (totalHeight * scale > fitHeight) scale = fitHeight / totalHeight;
     }
     const double pageHeight = paintable.height() / scale;
     const double left = page.centerHorizontally ? (paintable.width() / scale - totalWidth) / 2 : 0;

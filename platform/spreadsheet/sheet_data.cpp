@@ -51,10 +51,7 @@ const std::vector<PlacedCell>& CellStore::row(int row) const {
     return chunks_[chunk]->rows[std::size_t(row % kChunkRows)];
 }
 
-double SheetData::columnWidth(int column) const {
-    const auto found = columnWidths.find(column);
-    return found == columnWidths.end() ? kDefaultColumnWidth : found->second;
-}
+double SheetData::columnWidth(int column) const { return columnWidths.at(column, kDefaultColumnWidth); }
 
 double SheetData::rowHeight(int row) const {
     const auto found = rowHeights.find(row);

@@ -8,6 +8,7 @@
 
 #include "platform/spreadsheet/cell_reference.h"
 #include "platform/spreadsheet/cell_style.h"
+#include "platform/spreadsheet/column_widths.h"
 
 namespace Spreadsheet {
 
@@ -78,8 +79,8 @@ inline constexpr double kDefaultRowHeight = 15.0;    // points
 struct SheetData {
     QString name;
     CellStore cells;
-    std::map<int, double> columnWidths;  // column -> characters
-    std::map<int, double> rowHeights;    // row -> points
+    ColumnWidths columnWidths;
+    std::map<int, double> rowHeights;  // row -> points
     std::vector<CellRect> merges;
     PageSetup pageSetup;
     bool isProtected = false;

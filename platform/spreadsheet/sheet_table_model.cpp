@@ -44,7 +44,7 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
     const int row = index.row() + 1, column = index.column() + 1;
     switch (role) {
         case Qt::DisplayRole:
-            return sheet_->text(row, column);
+            return sheet_->text(row, column).left(kMaxShownText);
         case Qt::FontRole: {
             const FontStyle font = sheet_->style(row, column).font;
             QFont qfont(font.name);

@@ -143,8 +143,7 @@ Status Worksheet::setColumnWidth(const CellRect& area, double characters) {
     if (!(characters >= 0 && characters <= 255))
         return Status::failure(
             QStringLiteral("A column width of %1 characters is not possible.").arg(characters));
-    for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-        data_.columnWidths[column] = characters;
+    data_.columnWidths.set(area.firstColumn, area.lastColumn, characters);
     notify(CellRect{0, area.firstColumn, kMaxRows - 1, area.lastColumn, true});
     return {};
 }

@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 
+#include "platform/spreadsheet/bounded_xml_reader.h"
 #include "platform/spreadsheet/number_format.h"
 
 namespace Spreadsheet::XlsxReader {
@@ -139,21 +140,27 @@ struct Fill {
 };
 
 // styles.xml: the cell formats ("xf") become CellStyles, in order.
-std::vector<CellStyle> readStyles(const QByteArray& xml) {
+Result<std::vector<CellStyle>> readStyles(const QByteArray& xml) {
     QHash<int, QString> numberFormats;
     std::vector<FontStyle> fonts;
     std::vector<Fill> fills;
     std::vector<std::array<BorderStyle, 4>> borders;
     std::vector<CellStyle> cellFormats;
-    QXmlStreamReader reader(xml);
+    BoundedXmlReader reader(xml);
     QString section;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         const QStringView name = reader.name();
         const QXmlStreamAttributes a = reader.attributes();
         if (name == u"numFmt") {
-            numberFormats.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                                 a.value(QLatin1String("formatCode")).toString());
+            const QStringView code = a.value(QLatin1String("formatCode"));
+            // Every cell shown parses its format anew.
+            if (code.size() > kMaxFormatCodeLength)
+                return Result<std::vector<CellStyle>>::failure(
+                    QStringLiteral("its number format %1 is longer than %2 characters")
+                        .arg(a.value(QLatin1String("numFmtId")).toString())
+                        .arg(kMaxFormatCodeLength));
+            numberFormats.insert(a.value(QLatin1String("numFmtId")).toInt(), code.toString());
         } else if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs" ||
                    name == u"cellStyleXfs" || name == u"dxfs") {
             section = name.toString();
@@ -216,12 +223,17 @@ std::vector<CellStyle> readStyles(const QByteArray& xml) {
             }
         }
     }
+    if (reader.hasError()) return Result<std::vector<CellStyle>>::failure(reader.errorString());
     return cellFormats;
 }
 
-QStringList readSharedStrings(const QByteArray& xml) {
+QString tooLongText(const QString& what) {
+    return QStringLiteral("%1 holds more than %2 characters").arg(what).arg(kMaxCellText);
+}
+
+Result<QStringList> readSharedStrings(const QByteArray& xml) {
     QStringList strings;
-    QXmlStreamReader reader(xml);
+    BoundedXmlReader reader(xml);
     QString current;
     bool inPhonetic = false;
     while (!reader.atEnd()) {
@@ -230,11 +242,15 @@ QStringList readSharedStrings(const QByteArray& xml) {
             if (reader.name() == u"si") current.clear();
             if (reader.name() == u"rPh") inPhonetic = true;
             if (reader.name() == u"t" && !inPhonetic) current += reader.readElementText();
+            if (current.size() > kMaxCellText)
+                return Result<QStringList>::failure(
+                    tooLongText(QStringLiteral("the string at index %1").arg(strings.size())));
         } else if (token == QXmlStreamReader::EndElement) {
             if (reader.name() == u"si") strings << current;
             if (reader.name() == u"rPh") inPhonetic = false;
         }
     }
+    if (reader.hasError()) return Result<QStringList>::failure(reader.errorString());
     return strings;
 }
 
@@ -244,10 +260,10 @@ struct SheetEntry {
 };
 
 // workbook.xml and its relations: the sheets in order with the part of each.
-std::vector<SheetEntry> readSheetList(const QByteArray& workbookXml, const QByteArray& relationsXml,
-                                      int& activeSheet) {
+Result<std::vector<SheetEntry>> readSheetList(const QByteArray& workbookXml, const QByteArray& relationsXml,
+                                              int& activeSheet) {
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(relationsXml);
+    BoundedXmlReader rels(relationsXml);
     while (!rels.atEnd()) {
         if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship") {
             QString target = rels.attributes().value(QLatin1String("Target")).toString();
@@ -256,7 +272,7 @@ std::vector<SheetEntry> readSheetList(const QByteArray& workbookXml, const QByte
         }
     }
     std::vector<SheetEntry> sheets;
-    QXmlStreamReader reader(workbookXml);
+    BoundedXmlReader reader(workbookXml);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         const QXmlStreamAttributes a = reader.attributes();
@@ -267,6 +283,8 @@ std::vector<SheetEntry> readSheetList(const QByteArray& workbookXml, const QByte
             if (attribute.name() == u"id") id = attribute.value().toString();
         sheets.push_back({a.value(QLatin1String("name")).toString(), targets.value(id)});
     }
+    for (const BoundedXmlReader* part : {&rels, &reader})
+        if (part->hasError()) return Result<std::vector<SheetEntry>>::failure(part->errorString());
     return sheets;
 }
 
@@ -278,8 +296,26 @@ struct StyleMap {
     int map(int xf) const { return xf >= 0 && std::size_t(xf) < byXf.size() ? byXf[std::size_t(xf)] : 0; }
 };
 
-Status readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
-                const QStringList& strings, int row, int& nextColumn) {
+// What one cell element writes: its style, and its value when it has one.
+struct CellWrite {
+    int column = 0;
+    int style = 0;
+    bool hasValue = false;
+    ValueKind kind = ValueKind::Empty;
+    double number = 0;
+    QString text;
+
+    void applyTo(Cell& cell) const {
+        cell.style = style;
+        if (!hasValue) return;
+        cell.kind = kind;
+        cell.number = number;
+        cell.text = text;
+    }
+};
+
+Status readCell(BoundedXmlReader& reader, const StyleMap& styles, const QStringList& strings, int row,
+                int& nextColumn, std::vector<CellWrite>& writes) {
     const QXmlStreamAttributes a = reader.attributes();
     int column = nextColumn;
     if (a.hasAttribute(QLatin1String("r"))) {
@@ -322,24 +358,37 @@ Status readCell(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styl
             reader.skipCurrentElement();
         }
     }
+    if (valueText.size() > kMaxCellText)
+        return Status::failure(tooLongText(QStringLiteral("the cell %1").arg(cellName(row, column))));
     if (!hasValue && style == 0) return {};
-    Cell& cell = sheet.cells.at(row, column);
-    cell.style = style;
+    CellWrite& write = writes.emplace_back(CellWrite{column, style, hasValue});
     if (!hasValue) return {};
     if (type == u"s") {
         const int index = valueText.toInt();
-        cell.kind = ValueKind::Text;
-        cell.text = index >= 0 && index < strings.size() ? strings[index] : QString();
+        write.kind = ValueKind::Text;
+        write.text = index >= 0 && index < strings.size() ? strings[index] : QString();
     } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
-        cell.kind = ValueKind::Text;
-        cell.text = valueText;
+        write.kind = ValueKind::Text;
+        write.text = valueText;
     } else {
         bool ok = false;
-        cell.number = valueText.toDouble(&ok);
-        if (!ok) return {};
-        cell.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
+        write.number = valueText.toDouble(&ok);
+        write.hasValue = ok;
+        write.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
     }
     return {};
+}
+
+// A row's cells go into the sheet from left to right, whatever order the
+// file gives them in: a cell put before others moves them all, which for a
+// row written from right to left would take minutes. Writes to one cell keep
+// their order.
+void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes) {
+    const auto byColumn = [](const CellWrite& a, const CellWrite& b) { return a.column < b.column; };
+    if (!std::is_sorted(writes.begin(), writes.end(), byColumn))
+        std::stable_sort(writes.begin(), writes.end(), byColumn);
+    for (const CellWrite& write : writes) write.applyTo(sheet.cells.at(row, write.column));
+    writes.clear();
 }
 
 // A row or column number of the file (counted from 1) within 1 to `last`, as
@@ -351,9 +400,10 @@ std::optional<int> indexWithin(QStringView number, int last) {
     return int(value - 1);
 }
 
-Status readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
                      const QStringList& strings) {
     int nextRow = 0;
+    std::vector<CellWrite> writes;
     while (reader.readNextStartElement()) {
         if (reader.name() != u"row") {
             reader.skipCurrentElement();
@@ -380,13 +430,14 @@ Status readSheetData(QXmlStreamReader& reader, SheetData& sheet, const StyleMap&
                 reader.skipCurrentElement();
                 continue;
             }
-            if (Status s = readCell(reader, sheet, styles, strings, row, nextColumn); !s) return s;
+            if (Status s = readCell(reader, styles, strings, row, nextColumn, writes); !s) return s;
         }
+        writeRow(sheet, row, writes);
     }
     return {};
 }
 
-Status readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleMap& styles,
+Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
                         const QStringList& strings) {
     const QStringView name = reader.name();
     const QXmlStreamAttributes a = reader.attributes();
@@ -402,7 +453,7 @@ Status readSheetElement(QXmlStreamReader& reader, SheetData& sheet, const StyleM
                     .arg(kMaxColumns));
         if (a.hasAttribute(QLatin1String("width"))) {
             const double width = characterWidth(a.value(QLatin1String("width")).toDouble());
-            for (int c = *first; c <= *last; ++c) sheet.columnWidths[c] = width;
+            sheet.columnWidths.set(*first, *last, width);
         }
     } else if (name == u"mergeCell") {
         const Result<CellRect> rect = parseReference(a.value(QLatin1String("ref")).toString());
@@ -435,7 +486,7 @@ Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles
     PageSetup& page = sheet.pageSetup;
     page = PageSetup{};
     page.fitToWidth = page.fitToHeight = 1;  // the attributes' defaults
-    QXmlStreamReader reader(xml);
+    BoundedXmlReader reader(xml);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         if (reader.name() == u"pageSetUpPr") fitToPage = flagOf(reader.attributes(), "fitToPage", false);
@@ -470,18 +521,26 @@ Result<WorkbookSnapshot> read(const QString& path) {
     if (!workbookXml || !relationsXml) return failed(QStringLiteral("is not a workbook."));
 
     WorkbookSnapshot snapshot;
-    const std::vector<SheetEntry> entries = readSheetList(*workbookXml, *relationsXml, snapshot.activeSheet);
+    const Result<std::vector<SheetEntry>> list =
+        readSheetList(*workbookXml, *relationsXml, snapshot.activeSheet);
+    if (!list) return failed(QStringLiteral("is damaged: in its list of sheets, %1.").arg(list.error()));
+    const std::vector<SheetEntry>& entries = *list;
     if (entries.empty()) return failed(QStringLiteral("is not a workbook: it holds no worksheet."));
 
     StyleMap styles;
-    if (const auto stylesXml = parts.read(QStringLiteral("xl/styles.xml")))
-        for (const CellStyle& style : readStyles(*stylesXml))
-            styles.byXf.push_back(styles.table.intern(style));
+    if (const auto stylesXml = parts.read(QStringLiteral("xl/styles.xml"))) {
+        const Result<std::vector<CellStyle>> read = readStyles(*stylesXml);
+        if (!read) return failed(QStringLiteral("is damaged: in its styles, %1.").arg(read.error()));
+        for (const CellStyle& style : *read) styles.byXf.push_back(styles.table.intern(style));
+    }
     for (const CellStyle& style : styles.table.styles())
         styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
     QStringList strings;
-    if (const auto stringsXml = parts.read(QStringLiteral("xl/sharedStrings.xml")))
-        strings = readSharedStrings(*stringsXml);
+    if (const auto stringsXml = parts.read(QStringLiteral("xl/sharedStrings.xml"))) {
+        Result<QStringList> read = readSharedStrings(*stringsXml);
+        if (!read) return failed(QStringLiteral("is damaged: in its shared strings, %1.").arg(read.error()));
+        strings = std::move(*read);
+    }
     if (!parts.damage().isEmpty()) return damaged();
 
     for (const SheetEntry& entry : entries) {

@@ -17,8 +17,10 @@ inline constexpr unsigned long long kMaxWorkbookBytes = 64ull << 20;
 // strings; numbers under a date format become date-times), styles, column
 // widths, row heights, merged cells, page set-up and sheet protection. A file
 // that is missing or is not a workbook gives an error, and so does one with a
-// part over the size limits or a row or column outside the sheet's limits
-// ("... is damaged: ...").
+// part over the size limits, elements nested deeper than BoundedXmlReader
+// takes, a cell text or number format longer than a sheet holds
+// (kMaxCellText, kMaxFormatCodeLength) or a row or column outside the
+// sheet's limits ("... is damaged: ...").
 Result<WorkbookSnapshot> read(const QString& path);
 
 }  // namespace Spreadsheet::XlsxReader

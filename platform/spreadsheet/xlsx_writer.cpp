@@ -167,8 +167,9 @@ lxw_error writeRows(lxw_worksheet* sheet, FormatCache& formats, const SheetData&
 lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetData& data) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.toUtf8().constData());
     if (!sheet) return LXW_ERROR_SHEETNAME_ALREADY_USED;
-    for (const auto& [column, width] : data.columnWidths)
-        if (lxw_error e = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr))
+    for (const auto& [first, run] : data.columnWidths.runs())
+        if (lxw_error e =
+                worksheet_set_column(sheet, lxw_col_t(first), lxw_col_t(run.last), run.width, nullptr))
             return e;
     if (lxw_error e = writeMerges(sheet, formats, data)) return e;
     if (lxw_error e = writeRows(sheet, formats, data)) return e;

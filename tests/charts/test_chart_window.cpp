@@ -76,6 +76,24 @@ TEST_F(ChartWindowTest, AReadWithoutValueLeavesTheChartAndItsBounds) {
     EXPECT_EQ(chart(0).chartSetup->yAxisMaximum(), high);
 }
 
+TEST_F(ChartWindowTest, AReadingWhoseAxisCannotBeLabelledLeavesTheChartAndItsBounds) {
+    open(1);
+    tick(0.1);
+    const auto before = rows(*chart(0).chartSetup);
+    const double low = chart(0).chartSetup->yAxisMinimum();
+    const double high = chart(0).chartSetup->yAxisMaximum();
+    for (const char* huge : {"1e308", "9e307"}) {
+        meter.setValue("R 0", huge);
+        tick(2.1);
+        EXPECT_EQ(rows(*chart(0).chartSetup), before) << huge;
+        EXPECT_EQ(chart(0).chartSetup->yAxisMinimum(), low);
+        EXPECT_EQ(chart(0).chartSetup->yAxisMaximum(), high);
+    }
+    meter.setValue("R 0", "130");
+    tick(2.1);
+    EXPECT_EQ(rows(*chart(0).chartSetup).back(), 130);
+}
+
 TEST_F(ChartWindowTest, ClosingBetweenUpdatesClosesAtOnceAndTheLoopLeavesTheWindowAlone) {
     open();
     QPointer<Form_Chart> first = &chart(0);

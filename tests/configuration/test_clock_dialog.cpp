@@ -126,6 +126,7 @@ TEST_F(ClockDialogTest, AFieldTheClockCannotTakeIsRefusedWithAMessageAndNothingI
         {&D::Text_year_Click, "Enter Year", "2026", "Year can only be from 00 to 99"},
         {&D::Text_day_Click, "Enter Day", "4th", "Day can only be from 01 to 31"},
         {&D::Text_day_Click, "Enter Day", "1e400", "Day can only be from 01 to 31"},
+        {&D::Text_hour_Click, "Enter Hour", "1e400", "Hour can only be from 00 to 23"},
         {&D::Text_hour_Click, "Enter Hour", "9\r", "Hour can only be from 00 to 23"},
     };
     for (const Case& c : cases) {

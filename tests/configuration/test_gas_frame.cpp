@@ -110,6 +110,20 @@ TEST_F(GasFrameTest, AValueOver100IsRefusedAndZeroIsWritten) {
     EXPECT_EQ(window->txtGas[1]->text(), shown("0.0"));
 }
 
+TEST_F(GasFrameTest, ANumberTooLargeForANumberIsRefusedAndNothingIsWritten) {
+    meter.setValue("R 496", "60.0");
+    ASSERT_TRUE(open());
+    clickBox(1);
+    window->txtGas[1]->setText("1e999");
+    ScriptedPrompts prompts;
+    prompts.answerMessage(
+        "\"1e999\" is out of range: the number is too large. Nothing was sent to the meter.");
+    meter.clearRequests();
+    leave(1);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(window->txtGas[1]->text(), shown("60.0"));
+}
+
 TEST_F(GasFrameTest, ABoxEnteredWithoutAClickIsCheckedButNotWritten) {
     ASSERT_TRUE(open());
     window->txtGas[2]->setText("20");

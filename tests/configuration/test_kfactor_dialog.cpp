@@ -183,6 +183,7 @@ TEST_F(KFactorDialogTest, AnEditThatCannotBeSentSendsNothingAndSaysWhy) {
         {"register 41 at 0 for a volume unit", {{"R 41", "0"}}, 0, "5", "Register 41 reads 0"},
         {"an unknown unit code", {{"R 22", "31"}}, 0, "5", "unit code 31"},
         {"a flow that is no number", {}, 0, "abc", "is not a flow"},
+        {"a flow too large for a number", {}, 0, "1e999", "is out of range"},
         {"a correction with a line break", {}, 1, "1.5\rS 57 2", "no line break"},
         {"a correction too long for a request", {}, 1, "123456789012345678901234567", "too long"},
     };

@@ -204,6 +204,30 @@ TEST_F(SettingEditorTest, ATypedTextWithAControlCharacterOrTooLongIsRefusedWithA
     EXPECT_EQ(writes().size(), 1u) << "the longest password that fits is sent";
 }
 
+TEST_F(SettingEditorTest, ANumberTooLargeForANumberIsRefusedWithAMessageAndNothingIsSent) {
+    ASSERT_TRUE(open());
+    const struct {
+        Click editor;
+        const char* prompt;
+        QString answer;
+    } cases[] = {
+        {&W::Text_cutoff_Click, "Enter Cutoff in selected flow unit", "1e999"},
+        {&W::Text_kfact_Click, "Enter K factor", "-1" + point() + "5e999"},
+        {&W::Text_ch2_20ma_Click, "Enter 20 ma value for CH2", "1e400"},
+        {&W::Text_pipe_id_Click, "Enter Pipe Id", "2e308"},
+    };
+    const QString before = window->Text_cutoff->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        ScriptedPrompts prompts;
+        prompts.answerInput(c.prompt, c.answer).answerMessage("is out of range: the number is too large");
+        meter.clearRequests();
+        (window->*c.editor)();
+        EXPECT_TRUE(sent().empty());
+    }
+    EXPECT_EQ(window->Text_cutoff->text(), before);
+}
+
 TEST_F(SettingEditorTest, TheSerialNumberShowsTheWritesEcho) {
     ASSERT_TRUE(open());
     edit(&W::Text_serial_nb_Click, "Enter Serial Number", "31C-0412799");

@@ -121,6 +121,24 @@ TEST_P(NumberFormatTest, NumericTextIsOneWholeNumberWithEitherPoint) {
     EXPECT_DOUBLE_EQ(NumberFormat::shownNumberValue("1" + point + "5"), 1.5);
 }
 
+TEST_P(NumberFormatTest, ATypedNumberTooLargeForANumberIsRefused) {
+    // Too large: their leading-number value would be 0.
+    for (const QString& huge :
+         QStringList{"1e999", " -1e400 ", "+2e308", "1000e306", "0.0001e313", "1e99999999999999999999",
+                     "1" + QString(400, u'0'), regional("1.5e999"), "1e999 SCFM"}) {
+        EXPECT_FALSE(NumberFormat::typedNumberRefusal(huge).isEmpty()) << huge.toStdString();
+        EXPECT_EQ(NumberFormat::shownNumberValue(huge), 0.0) << huge.toStdString();
+    }
+    // Within range, too small to hold (0), or no number at all: nothing to refuse here.
+    for (const QString& fine :
+         QStringList{"1e308", "-1.7976931348623157e308", "1e-999", "0e999", "0.0001e-400", "abc", "", "12",
+                     regional("1.5"), "1e", "0.000" + QString(400, u'0') + "1e300"}) {
+        EXPECT_TRUE(NumberFormat::typedNumberRefusal(fine).isEmpty()) << fine.toStdString();
+    }
+    EXPECT_EQ(NumberFormat::typedNumberRefusal(u" 1e999 "),
+              "\"1e999\" is out of range: the number is too large. Nothing was sent to the meter.");
+}
+
 TEST_P(NumberFormatTest, ShownTextReadsBackToItsNumber) {
     EXPECT_DOUBLE_EQ(NumberFormat::shownNumberValue(regional("12.5 SCFM")), 12.5);
     EXPECT_DOUBLE_EQ(NumberFormat::shownNumberValue(u"no_resp/"), 0.0);

@@ -152,6 +152,34 @@ TEST_F(StripChartTest, ANoValueSampleLeavesTheChartAndItsBoundsAsTheyWere) {
     EXPECT_DOUBLE_EQ(chart.yAxisMaximum(), 20);
 }
 
+TEST_F(StripChartTest, ASampleWhoseAxisCannotBeLabelledLeavesTheChartAndItsBoundsAsTheyWere) {
+    const struct {
+        ChartScaleMode mode;
+        double first, bad;
+    } cases[] = {
+        {ScaleAuto, 10, 1e308},     {ScaleAuto, 10, 9e307},    {ScaleAuto, 10, -9e307},
+        {ScaleAuto, 4e307, -4e307}, {ScaleAuto, 10, INFINITY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        settingsOf().ScaleMode = c.mode;
+        StripChart::setUp(chart, settingsOf());
+        ASSERT_TRUE(StripChart::addSample(chart, 0, c.first));
+        const auto before = rows();
+        const double low = axisMin(), high = axisMax();
+        EXPECT_FALSE(StripChart::addSample(chart, 0, c.bad));
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(axisMin(), low);
+        EXPECT_EQ(axisMax(), high);
+        EXPECT_EQ(chart.yAxisMaximum(), high);
+    }
+    // A chart emptied for a new start takes a value its axis can show as its first.
+    StripChart::setUp(chart, settingsOf());
+    EXPECT_FALSE(StripChart::addSample(chart, 0, 1e308));
+    EXPECT_TRUE(StripChart::isEmpty(chart));
+    EXPECT_TRUE(StripChart::addSample(chart, 0, 4e307));
+}
+
 TEST_F(StripChartTest, TheRangeFollowsTheScaleMode) {
     const struct {
         ChartScaleMode mode;

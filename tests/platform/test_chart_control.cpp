@@ -25,6 +25,19 @@ void setRowValue(ChartControl& chart, int row, const QString& value) {
 
 }  // namespace
 
+TEST(ChartControl, TellsTheYRangesItsAxisCanLabel) {
+    const struct {
+        double a, b;
+        bool shown;
+    } cases[] = {
+        {0, 1, true},           {-1e6, 4e307, true},  {4e307, -1e6, true},
+        {5, 5, true},           {-1e6, 1e308, false}, {-1e6, 9e307, false},
+        {-5e307, 5e307, false}, {0, INFINITY, false}, {NAN, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChartControl::canShowYRange(c.a, c.b), c.shown) << c.a << " to " << c.b;
+}
+
 TEST(ChartControl, RowsKeepTheirValuesWhenTheCountGrowsAndZeroEmpties) {
     ChartControl chart;
     chart.setRowCount(3);

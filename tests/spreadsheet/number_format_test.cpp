@@ -37,7 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{1.0 / 3, "General", "0.333333333"},
                       NumberCase{-1000000000, "General", "-1000000000"},
                       NumberCase{123456789012.0, "General", "1.23457E+11"},
-                      NumberCase{0.1 + 0.2, "General", "0.3"}, NumberCase{45, "", "45"}));
+                      NumberCase{0.1 + 0.2, "General", "0.3"}, NumberCase{45, "", "45"},
+                      // A "%" moves the point of the digits: the largest numbers cannot overflow.
+                      NumberCase{0.125, "0%", "13%"}, NumberCase{0.0125, "0.0%", "1.3%"},
+                      NumberCase{1e307, "0.00E+00%", "1.00E+309%"},
+                      NumberCase{1.7976931348623157e308, "0.0E+0%%", "1.8E+312%%"},
+                      NumberCase{-2.5e307, "0.00E+00%", "-2.50E+309%"},
+                      NumberCase{5e-324, "0.00E+00", "4.94E-324"},
+                      NumberCase{5e-324, "0.00E+00%", "4.94E-322%"}));
 
 struct DateCase {
     const char* code;
@@ -79,6 +86,11 @@ TEST(NumberFormat, TextShowsThroughItsSection) {
     EXPECT_EQ(NumberFormat::render(text, QStringLiteral("General")), QStringLiteral("Flow"));
     EXPECT_EQ(NumberFormat::render(text, QStringLiteral("0.00")), QStringLiteral("Flow"));
     EXPECT_EQ(NumberFormat::render(text, QStringLiteral("\"[\"@\"]\"")), QStringLiteral("[Flow]"));
+}
+
+TEST(NumberFormat, ATextRepeatedByItsCodeStopsAtWhatACellHolds) {
+    const Cell text{ValueKind::Text, 0, 0, QString(kMaxCellText, u'x')};
+    EXPECT_EQ(NumberFormat::render(text, QStringLiteral("@@@")).size(), kMaxCellText);
 }
 
 TEST(NumberFormat, UsesTheGivenDecimalSeparator) {

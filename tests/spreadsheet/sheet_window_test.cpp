@@ -70,6 +70,17 @@ TEST(SheetWindow, StaysWithTheWorkbookWhenTheRunEndsWithoutQuit) {
     EXPECT_FALSE(window);
 }
 
+TEST(SheetWindow, ShowsAtMostWhatACellShowsOfALongText) {
+    Application app;
+    const WorksheetPtr sheet = app.workbooks().add().value()->activeSheet();
+    app.setVisible(true);
+    const QString full(kMaxCellText, u'x');
+    ASSERT_TRUE(sheet->cells(2, 2).setValue(full).ok());
+    EXPECT_EQ(shown(app.window(), 2, 2), full.left(kMaxShownText));
+    EXPECT_EQ(sheet->cells(2, 2).text(), full);
+    app.quit();
+}
+
 TEST(SheetWindow, AnInvisibleRunLeavesNothingBehind) {
     QPointer<SheetWindow> window;
     {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
+#include <vector>
 
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/workbook.h"
@@ -133,6 +135,34 @@ TEST(Range, WritesValuesFormatsAndAlignmentToEveryCell) {
     ASSERT_FALSE(bad.ok());
     EXPECT_TRUE(bad.error().contains(QStringLiteral("A0")));
     EXPECT_FALSE(sheet->cells(1, 1).setValue(std::nan("")).ok());
+}
+
+TEST(ColumnWidths, AWidthSetOverOthersSplitsOrReplacesThem) {
+    struct Set {
+        int first, last;
+        double width;
+    };
+    struct Case {
+        std::vector<Set> sets;
+        std::vector<std::array<double, 3>> runs;  // first, last, width
+    };
+    const Case cases[] = {
+        {{{0, 16383, 9}}, {{0, 16383, 9}}},
+        {{{0, 16383, 9}, {0, 16383, 4}}, {{0, 16383, 4}}},
+        {{{0, 100, 9}, {10, 20, 4}}, {{0, 9, 9}, {10, 20, 4}, {21, 100, 9}}},
+        {{{5, 8, 1}, {12, 30, 2}, {6, 15, 3}}, {{5, 5, 1}, {6, 15, 3}, {16, 30, 2}}},
+        {{{12, 30, 2}, {12, 13, 3}}, {{12, 13, 3}, {14, 30, 2}}},
+        {{{3, 3, 1}, {4, 4, 2}, {0, 10, 5}}, {{0, 10, 5}}},
+    };
+    for (const Case& c : cases) {
+        ColumnWidths widths;
+        for (const Set& set : c.sets) widths.set(set.first, set.last, set.width);
+        std::vector<std::array<double, 3>> runs;
+        for (const auto& [first, run] : widths.runs())
+            runs.push_back({double(first), double(run.last), run.width});
+        EXPECT_EQ(runs, c.runs) << c.sets.size() << " widths set";
+        EXPECT_EQ(widths.at(c.runs.back()[1] + 1, -1), -1);
+    }
 }
 
 TEST(Application, QuitEndsTheInstance) {

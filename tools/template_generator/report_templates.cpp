@@ -306,7 +306,7 @@ WorkbookSnapshot buildTemplate(const QString& fileName, const QString& worksheet
     SheetData sheet;
     sheet.name = QString::fromLatin1(layout->sheetName);
     for (std::size_t column = 0; column < layout->columnWidths.size(); ++column)
-        sheet.columnWidths[int(column)] = layout->columnWidths[column];
+        sheet.columnWidths.set(int(column), int(column), layout->columnWidths[column]);
     for (const RowSpan& span : layout->rows)
         for (int row = span.first; row <= span.last; ++row) sheet.rowHeights[row - 1] = span.height;
     for (const Item& item : layout->items) applyItem(sheet, styles, item);
