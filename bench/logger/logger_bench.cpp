@@ -2,11 +2,12 @@
 // own window and its run, against the emulated meter, on a clock of our own.
 // The day runs through the event loop as a real one does: the logger's grid
 // refresh reads its parameters from the meter, its log timer writes a row, its
-// save timer saves the workbook; only the timers run faster (one second of the
-// bench's clock is TickMs of real time, and the logger's clock is the bench's).
-// Saves then come more often against the ticks than in a real day (a save
-// that falls due while another is on is skipped, as the logger does), which
-// only makes the gaps more likely.
+// save timer saves the workbook. Only the clock is the bench's: its second is
+// one grid refresh and one log tick, which take turns as fast as they run
+// (a timer's tick that comes before its turn is held back), and a save falls
+// due every 30 of these seconds. Saves then come more often against real time
+// than in a real day (one that falls due while another is on is skipped, as
+// the logger does), which only makes the gaps more likely.
 //  - the longest gap of the GUI thread over the whole day (a heartbeat timer
 //    measures the gaps in the event loop), and by eighths of the day,
 //  - the time of a save against the size of the sheet,
@@ -52,7 +53,7 @@ namespace {
 // Registers the emulated meter answers with numbers, the logger's own list first.
 constexpr std::array<int, 10> Registers = {15, 0, 8, 12, 20, 21, 117, 7, 234, 30};
 constexpr int Parameters = int(Registers.size());
-constexpr int TickMs = 2;
+constexpr int TimerMs = 1;
 constexpr int SaveEverySeconds = 30;
 constexpr int Eighths = 8;
 constexpr double GapGoalMs = 50;
@@ -102,14 +103,17 @@ class Silent : public Prompts::Responder {
     QString file(const Prompts::FileDialog&) override { return {}; }
 };
 
-// Stamps a timer's tick as it arrives, before its handlers run, and its end
-// from a slot connected after theirs. A tick that arrives while an earlier one
-// of the same timer is still on the stack (inside its waits) is nested.
+// Holds back a timer's tick that comes before its turn, stamps a tick that
+// goes through as it arrives, before its handlers run, and its end from a slot
+// connected after theirs. A tick that arrives while an earlier one of the same
+// timer is still on the stack (inside its waits) is nested.
 struct TickSpans : QObject {
     std::vector<QElapsedTimer> open;
+    std::function<bool()> due;
     std::function<void(double ms, bool nested)> ended;
 
-    TickSpans(QTimer& timer, std::function<void(double, bool)> onEnd) : ended(std::move(onEnd)) {
+    TickSpans(QTimer& timer, std::function<bool()> isDue, std::function<void(double, bool)> onEnd)
+        : due(std::move(isDue)), ended(std::move(onEnd)) {
         timer.installEventFilter(this);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
             if (open.empty()) return;
@@ -120,6 +124,7 @@ struct TickSpans : QObject {
     }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Timer) {
+            if (!due()) return true;
             open.emplace_back();
             open.back().start();
         }
@@ -144,6 +149,8 @@ struct Day {
     int longestGapRow = 0;
     double longestTickMs = 0;
     int saves = 0, skippedSaves = 0, gridRefreshes = 0;
+    int lastSaveTurnRow = 0;
+    bool refreshedSinceTick = false;
     std::size_t requests = 0;
 
     Eighth& current() { return eighths[std::size_t(std::min(Eighths - 1, rows * Eighths / seconds))]; }
@@ -193,7 +200,8 @@ int main(int argc, char** argv) {
         logger->Timer_save_to_file.stop();
         dayLoop.quit();
     };
-    TickSpans logTicks(logger->Timer_log, [&](double ms, bool) {
+    TickSpans logTicks(logger->Timer_log, [&] { return day.refreshedSinceTick; }, [&](double ms, bool) {
+        day.refreshedSinceTick = false;
         day.longestTickMs = std::max(day.longestTickMs, ms);
         keepValues();
         ++day.rows;
@@ -204,7 +212,17 @@ int main(int argc, char** argv) {
         }
         if (day.rows >= day.seconds) endDay();
     });
-    TickSpans saveTicks(logger->Timer_save_to_file, [&](double ms, bool nested) {
+    TickSpans gridTicks(logger->tmrUpdateGrid, [&] { return !day.refreshedSinceTick; }, [&](double, bool nested) {
+        if (nested) return;
+        ++day.gridRefreshes;
+        day.refreshedSinceTick = true;
+    });
+    const auto saveDue = [&] {
+        if (day.rows - day.lastSaveTurnRow < SaveEverySeconds) return false;
+        day.lastSaveTurnRow = day.rows;
+        return true;
+    };
+    TickSpans saveTicks(logger->Timer_save_to_file, saveDue, [&](double ms, bool nested) {
         if (nested) {
             ++day.skippedSaves;
             return;
@@ -212,7 +230,6 @@ int main(int argc, char** argv) {
         ++day.saves;
         day.current().saveMs.push_back(ms);
     });
-    QObject::connect(&logger->tmrUpdateGrid, &QTimer::timeout, [&] { ++day.gridRefreshes; });
 
     // The gaps of the event loop, over the whole day.
     QElapsedTimer clock;
@@ -242,9 +259,11 @@ int main(int argc, char** argv) {
     day.rows = 1;
     day.now = Start.addSecs(1);
     const int firstRow = logger->NextLogRow - 1;
-    logger->Timer_log.setInterval(TickMs);
-    logger->tmrUpdateGrid.setInterval(TickMs);
-    logger->Timer_save_to_file.setInterval(SaveEverySeconds * TickMs);
+    day.lastSaveTurnRow = day.rows;
+    for (QTimer* timer : {&logger->Timer_log, &logger->tmrUpdateGrid, &logger->Timer_save_to_file}) {
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(TimerMs);
+    }
     heartbeat.start(1);
     lastBeat = clock.nsecsElapsed();
     QElapsedTimer wall;
@@ -257,8 +276,8 @@ int main(int argc, char** argv) {
     const double peakAfterDay = peakMegabytes();
     const int rowsInSheet = logger->NextLogRow - firstRow;
 
-    std::printf("logger: a day of %d s at 1 s, %d parameters read from the meter; one second = %d ms here\n",
-                day.seconds, Parameters, TickMs);
+    std::printf("logger: a day of %d s at 1 s, %d parameters read from the meter, on the bench's clock\n",
+                day.seconds, Parameters);
     std::printf("%d rows written in %.0f s, %d rows in the sheet; %d grid refreshes, %zu requests at the meter\n",
                 day.rows, dayWallSeconds, rowsInSheet, day.gridRefreshes, day.requests);
     std::printf("%d saves, %d save turns skipped while a save was on\n", day.saves, day.skippedSaves);

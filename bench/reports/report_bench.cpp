@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     EventReport report{window, meter, ticks, {}};
     BareExchanges bare{meter, ticks, {}};
 
-    const int rounds = 21, maxRounds = 3 * rounds;
+    const int rounds = 61, maxRounds = 3 * rounds;
     const PairedRounds::Result result = PairedRounds::run(rounds, maxRounds, std::ref(bare), std::ref(report));
     Prompts::setResponder(nullptr);
     Spreadsheet::PdfOpener::install(nullptr);
