@@ -169,7 +169,12 @@ int measure(const Options& options, Session& session, pid_t idle) {
                 median(result.baseline), rangeText(result.baseline, "%.3f-%.3f").c_str());
     printMemory("kd7m", session.program);
     printMemory("idle Qt program, empty window", idle);
-    if (!result.ratios.empty())
+    double idleMicroseconds = 0;
+    for (const double percent : result.baseline) idleMicroseconds += percent / 100.0 * options.seconds * 1e6;
+    std::printf("the idle program ran %.0f us in all over its %d spans\n", idleMicroseconds, options.rounds);
+    if (result.ratios.empty())
+        std::printf("no CPU ratio: the idle program did not run at all in any of its spans\n");
+    else
         std::printf("ratio kd7m / idle: CPU %.0f x (median of %zu rounds' ratios; range %s), memory %.2f x\n",
                     result.medianRatio(), result.ratios.size(), rangeText(result.ratios, "%.0f-%.0f").c_str(),
                     double(ProgramSession::statusKiB(session.program, "VmRSS:")) /

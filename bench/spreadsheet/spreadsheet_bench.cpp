@@ -34,7 +34,7 @@ using namespace Spreadsheet;
 namespace {
 
 constexpr int kColumns = 9;
-constexpr int kDefaultRounds = 31;
+constexpr int kDefaultRounds = 61;
 const QDateTime kStart(QDate(2024, 3, 3), QTime(9, 5, 7));
 
 double valueAt(int row, int column) { return row * 0.5 + column * 1.25; }
