@@ -64,8 +64,10 @@ double plainRoundTrips(const std::string& device, int count) {
         while (!failed && (reply.find('\r') == std::string::npos || reply.size() < reply.find('\r') + 3)) {
             char buffer[64];
             const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) failed = true;
-            else reply.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0)
+                failed = true;
+            else
+                reply.append(buffer, static_cast<std::size_t>(n));
         }
     }
     const double elapsed = secondsSince(start);
@@ -110,8 +112,10 @@ int main(int argc, char** argv) {
         std::printf("no valid round: every round had a failed exchange\n");
         return 1;
     }
-    std::printf("%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange on either side left out)\n",
-                result.ratios.size(), exchanges, result.invalid);
+    std::printf(
+        "%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange on either side left "
+        "out)\n",
+        result.ratios.size(), exchanges, result.invalid);
     std::printf("plain pseudo-terminal round trip   %8.1f us (median)\n",
                 PairedRounds::median(result.baseline) * 1e6);
     std::printf("checked exchange                   %8.1f us (median)\n",

@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
     day.values.reserve(std::size_t(day.seconds));
     const auto keepValues = [&] {
         Row row{};
-        for (int p = 0; p < Parameters; ++p) row[std::size_t(p)] = log.LogParamValues[std::size_t(p)].value_or(0);
+        for (int p = 0; p < Parameters; ++p)
+            row[std::size_t(p)] = log.LogParamValues[std::size_t(p)].value_or(0);
         day.values.push_back(row);
     };
 
@@ -200,23 +201,27 @@ int main(int argc, char** argv) {
         logger->Timer_save_to_file.stop();
         dayLoop.quit();
     };
-    TickSpans logTicks(logger->Timer_log, [&] { return day.refreshedSinceTick; }, [&](double ms, bool) {
-        day.refreshedSinceTick = false;
-        day.longestTickMs = std::max(day.longestTickMs, ms);
-        keepValues();
-        ++day.rows;
-        day.now = Start.addSecs(day.rows);
-        if (day.rows % 100 == 0) {
-            day.requests += meter.requests().size();
-            meter.clearRequests();
-        }
-        if (day.rows >= day.seconds) endDay();
-    });
-    TickSpans gridTicks(logger->tmrUpdateGrid, [&] { return !day.refreshedSinceTick; }, [&](double, bool nested) {
-        if (nested) return;
-        ++day.gridRefreshes;
-        day.refreshedSinceTick = true;
-    });
+    TickSpans logTicks(
+        logger->Timer_log, [&] { return day.refreshedSinceTick; },
+        [&](double ms, bool) {
+            day.refreshedSinceTick = false;
+            day.longestTickMs = std::max(day.longestTickMs, ms);
+            keepValues();
+            ++day.rows;
+            day.now = Start.addSecs(day.rows);
+            if (day.rows % 100 == 0) {
+                day.requests += meter.requests().size();
+                meter.clearRequests();
+            }
+            if (day.rows >= day.seconds) endDay();
+        });
+    TickSpans gridTicks(
+        logger->tmrUpdateGrid, [&] { return !day.refreshedSinceTick; },
+        [&](double, bool nested) {
+            if (nested) return;
+            ++day.gridRefreshes;
+            day.refreshedSinceTick = true;
+        });
     const auto saveDue = [&] {
         if (day.rows - day.lastSaveTurnRow < SaveEverySeconds) return false;
         day.lastSaveTurnRow = day.rows;
@@ -278,8 +283,9 @@ int main(int argc, char** argv) {
 
     std::printf("logger: a day of %d s at 1 s, %d parameters read from the meter, on the bench's clock\n",
                 day.seconds, Parameters);
-    std::printf("%d rows written in %.0f s, %d rows in the sheet; %d grid refreshes, %zu requests at the meter\n",
-                day.rows, dayWallSeconds, rowsInSheet, day.gridRefreshes, day.requests);
+    std::printf(
+        "%d rows written in %.0f s, %d rows in the sheet; %d grid refreshes, %zu requests at the meter\n",
+        day.rows, dayWallSeconds, rowsInSheet, day.gridRefreshes, day.requests);
     std::printf("%d saves, %d save turns skipped while a save was on\n", day.saves, day.skippedSaves);
     std::printf("%10s %8s %16s %16s %18s\n", "rows up to", "saves", "median save ms", "longest save ms",
                 "longest GUI gap ms");

@@ -84,7 +84,8 @@ ExitRun timeExit(MeterEmulator& meter, std::chrono::milliseconds replyDelay) {
             Clock::time_point ended;
             if (session.click() && waitForEnd(session.program, ended)) {
                 run.readsAfterFirstWrite = readsAfterFirstWrite(meter, clicked);
-                if (run.readsAfterFirstWrite >= 0) run.seconds = std::chrono::duration<double>(ended - clicked).count();
+                if (run.readsAfterFirstWrite >= 0)
+                    run.seconds = std::chrono::duration<double>(ended - clicked).count();
                 session.program = 0;
             }
         }
@@ -139,14 +140,16 @@ int main(int argc, char** argv) {
     const auto [slowLow, slowHigh] = std::minmax_element(result.measured.begin(), result.measured.end());
     const auto [promptLow, promptHigh] = std::minmax_element(result.baseline.begin(), result.baseline.end());
     const double slow = median(result.measured);
-    std::printf("Exit, from the click to the end of the program: %zu valid paired rounds (%d invalid left out)\n",
-                result.ratios.size(), result.invalid);
+    std::printf(
+        "Exit, from the click to the end of the program: %zu valid paired rounds (%d invalid left out)\n",
+        result.ratios.size(), result.invalid);
     std::printf("meter answering at once       %6.2f s (median; range %.2f-%.2f)\n", median(result.baseline),
                 *promptLow, *promptHigh);
-    std::printf("meter answering after %3d ms  %6.2f s (median; range %.2f-%.2f)   (goal: under %.1f s: %s)\n",
-                int(delay.count()), slow, *slowLow, *slowHigh, GoalSeconds, slow < GoalSeconds ? "met" : "NOT met");
-    std::printf("ratio slow / prompt %.2f   median of the rounds' ratios, range %.2f-%.2f\n", result.medianRatio(),
-                result.lowestRatio(), result.highestRatio());
+    std::printf(
+        "meter answering after %3d ms  %6.2f s (median; range %.2f-%.2f)   (goal: under %.1f s: %s)\n",
+        int(delay.count()), slow, *slowLow, *slowHigh, GoalSeconds, slow < GoalSeconds ? "met" : "NOT met");
+    std::printf("ratio slow / prompt %.2f   median of the rounds' ratios, range %.2f-%.2f\n",
+                result.medianRatio(), result.lowestRatio(), result.highestRatio());
     const auto medianOf = [](const std::vector<int>& v) {
         return PairedRounds::median(std::vector<double>(v.begin(), v.end()));
     };

@@ -120,7 +120,8 @@ std::string rangeText(const std::vector<double>& values, const char* format) {
 }
 
 void printMemory(const char* name, pid_t pid) {
-    std::printf("%-30s memory %6.1f MB, peak %6.1f MB\n", name, ProgramSession::statusKiB(pid, "VmRSS:") / 1024.0,
+    std::printf("%-30s memory %6.1f MB, peak %6.1f MB\n", name,
+                ProgramSession::statusKiB(pid, "VmRSS:") / 1024.0,
                 ProgramSession::statusKiB(pid, "VmHWM:") / 1024.0);
 }
 
@@ -157,7 +158,8 @@ int measure(const Options& options, Session& session, pid_t idle) {
     using PairedRounds::median;
     std::printf("scenario %s: %s\n", scenario.name, scenario.what);
     std::printf(
-        "%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program, in alternating "
+        "%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program, in "
+        "alternating "
         "order\n",
         options.rounds, options.settle, options.seconds);
     std::printf("the meter answered %.1f requests a second (median of kd7m's spans)\n",

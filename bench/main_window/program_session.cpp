@@ -33,8 +33,8 @@ bool failed(const char* step) {
 
 void ensureDisplay(int argc, char** argv) {
     if (std::getenv("DISPLAY")) return;
-    std::vector<char*> again = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1280x1024x24")};
+    std::vector<char*> again = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
     for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
     again.push_back(nullptr);
     execvp("xvfb-run", again.data());
@@ -45,8 +45,9 @@ void ensureDisplay(int argc, char** argv) {
 SettingsFolder::SettingsFolder(const MeterEmulator& meter, const std::string& extraLines) {
     char pattern[] = "/tmp/kd7m-bench-XXXXXX";
     path_ = mkdtemp(pattern);
-    std::ofstream(path_ + "/KD7M.ini") << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n"
-                                       << extraLines;
+    std::ofstream(path_ + "/KD7M.ini")
+        << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n"
+        << extraLines;
 }
 
 SettingsFolder::~SettingsFolder() { fs::remove_all(path_); }

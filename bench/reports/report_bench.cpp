@@ -65,7 +65,8 @@ void fillEventLog(MeterEmulator& meter) {
     std::vector<std::string> texts;
     for (const auto& [key, text] : MeterData::standard().answers)
         if (key.rfind("W ", 0) == 0) texts.push_back(text);
-    for (int n = 0; n < Records; ++n) meter.setValue("W " + std::to_string(n), texts[std::size_t(n) % texts.size()]);
+    for (int n = 0; n < Records; ++n)
+        meter.setValue("W " + std::to_string(n), texts[std::size_t(n) % texts.size()]);
 }
 
 QString recordRequest(int n) { return QStringLiteral("W %1\r").arg(n); }
@@ -84,7 +85,8 @@ struct DelayTicks : QObject {
 
 // The pauses of one run: each from the request before it, or the tick before
 // it when that came later, to its tick.
-double pauseSeconds(const std::vector<MeterEmulator::Request>& requests, const std::vector<Clock::time_point>& ticks) {
+double pauseSeconds(const std::vector<MeterEmulator::Request>& requests,
+                    const std::vector<Clock::time_point>& ticks) {
     double total = 0;
     Clock::time_point previousTick{};
     for (const Clock::time_point tick : ticks) {
@@ -112,8 +114,8 @@ RunFigures figuresOf(const MeterEmulator& meter, const DelayTicks& ticks, Clock:
     std::vector<Clock::time_point> records;
     for (const MeterEmulator::Request& r : requests) {
         if (r.raw.rfind("W ", 0) != 0) continue;
-        if (records.size() >= Records || QString::fromStdString(r.raw).left(r.raw.find('\r') + 1) !=
-                                             recordRequest(int(records.size())))
+        if (records.size() >= Records ||
+            QString::fromStdString(r.raw).left(r.raw.find('\r') + 1) != recordRequest(int(records.size())))
             return {};
         records.push_back(r.at);
     }
@@ -203,7 +205,8 @@ int main(int argc, char** argv) {
     BareExchanges bare{meter, ticks, {}};
 
     const int rounds = 61, maxRounds = 3 * rounds;
-    const PairedRounds::Result result = PairedRounds::run(rounds, maxRounds, std::ref(bare), std::ref(report));
+    const PairedRounds::Result result =
+        PairedRounds::run(rounds, maxRounds, std::ref(bare), std::ref(report));
     Prompts::setResponder(nullptr);
     Spreadsheet::PdfOpener::install(nullptr);
     if (result.empty()) {
