@@ -215,11 +215,7 @@ int main(int argc, char** argv) {
     ProgramSession::ensureDisplay(argc, argv);
 
     MeterEmulator meter;
-    std::string error;
-    if (!meter.start(&error)) {
-        std::fprintf(stderr, "emulator: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ProgramSession::startMeter(meter)) return 1;
     int result = 1;
     {
         const ProgramSession::SettingsFolder settings(meter, options.scenario->settings);

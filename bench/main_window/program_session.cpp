@@ -42,6 +42,13 @@ void ensureDisplay(int argc, char** argv) {
     std::exit(1);
 }
 
+bool startMeter(MeterEmulator& meter) {
+    std::string error;
+    if (meter.start(&error)) return true;
+    std::fprintf(stderr, "emulator: %s\n", error.c_str());
+    return false;
+}
+
 SettingsFolder::SettingsFolder(const MeterEmulator& meter, const std::string& extraLines) {
     char pattern[] = "/tmp/kd7m-bench-XXXXXX";
     path_ = mkdtemp(pattern);

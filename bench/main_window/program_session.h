@@ -17,6 +17,9 @@ namespace ProgramSession {
 // then); with one, returns.
 void ensureDisplay(int argc, char** argv);
 
+// Starts the meter; false, with the reason told, when it did not start.
+bool startMeter(MeterEmulator& meter);
+
 // A settings folder of its own, removed when this goes.
 class SettingsFolder {
   public:

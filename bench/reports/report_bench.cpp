@@ -104,6 +104,7 @@ struct RunFigures {
     double recordLoop = -1;  // per record, first record request to last
     double whole = -1;       // per record, the whole run less its pauses
     double pauses = 0;       // the pauses, in all
+    double spacing = -1;     // the median time from one record request to the next
 };
 
 // The figures of a run, or none when the record requests were not each of
@@ -122,6 +123,9 @@ RunFigures figuresOf(const MeterEmulator& meter, const DelayTicks& ticks, Clock:
     if (records.size() != Records) return {};
     RunFigures f;
     f.recordLoop = seconds(records.front(), records.back()) / (Records - 1);
+    std::vector<double> spacings;
+    for (std::size_t i = 1; i < records.size(); ++i) spacings.push_back(seconds(records[i - 1], records[i]));
+    f.spacing = PairedRounds::median(spacings);
     f.pauses = pauseSeconds(requests, ticks.at);
     f.whole = (seconds(start, end) - f.pauses) / Records;
     return f;
@@ -229,6 +233,16 @@ int main(int argc, char** argv) {
         "(goal: at most 1.2: %s)\n",
         result.medianRatio(), result.lowestRatio(), result.highestRatio(),
         result.medianRatio() <= 1.2 ? "met" : "NOT met");
+    const std::vector<double> bareSpacings = bare.side.of(&RunFigures::spacing, valid),
+                              reportSpacings = report.side.of(&RunFigures::spacing, valid);
+    std::vector<double> spacingRatios;
+    for (std::size_t i = 0; i < valid.size(); ++i)
+        spacingRatios.push_back(reportSpacings[i] / bareSpacings[i]);
+    std::printf(
+        "one record, request to request at the meter: bare %.1f us, report %.1f us, ratio %.2f (medians of "
+        "the "
+        "rounds' medians and of their ratios; a pause of the machine in a round leaves these out)\n",
+        median(bareSpacings) * 1e6, median(reportSpacings) * 1e6, median(spacingRatios));
     std::printf("whole run less its pauses, per record: bare %.1f us, report %.1f us (medians)\n",
                 median(bareWholes) * 1e6, median(reportWholes) * 1e6);
     std::printf("ratio whole report / bare %.2f   median of the rounds' ratios, range %.2f-%.2f\n",
