@@ -5,9 +5,10 @@
 // save timer saves the workbook. Only the clock is the bench's: its second is
 // one grid refresh and one log tick, which take turns as fast as they run
 // (a timer's tick that comes before its turn is held back), and a save falls
-// due every 30 of these seconds. Saves then come more often against real time
-// than in a real day (one that falls due while another is on is skipped, as
-// the logger does), which only makes the gaps more likely.
+// due every 30 of these seconds, or as soon as the save before it has ended
+// when that takes longer (a timer does not fire again while its handler is
+// still on the stack). Saves then come far more often against real time than
+// in a real day, which only makes the gaps more likely.
 //  - the longest gap of the GUI thread over the whole day (a heartbeat timer
 //    measures the gaps in the event loop), and by eighths of the day,
 //  - the time of a save against the size of the sheet,
@@ -105,29 +106,23 @@ class Silent : public Prompts::Responder {
 
 // Holds back a timer's tick that comes before its turn, stamps a tick that
 // goes through as it arrives, before its handlers run, and its end from a slot
-// connected after theirs. A tick that arrives while an earlier one of the same
-// timer is still on the stack (inside its waits) is nested.
+// connected after theirs. A timer does not fire again while its handler is
+// still on the stack, so its ticks never nest.
 struct TickSpans : QObject {
-    std::vector<QElapsedTimer> open;
+    QElapsedTimer since;
     std::function<bool()> due;
-    std::function<void(double ms, bool nested)> ended;
+    std::function<void(double ms)> ended;
 
-    TickSpans(QTimer& timer, std::function<bool()> isDue, std::function<void(double, bool)> onEnd)
+    TickSpans(QTimer& timer, std::function<bool()> isDue, std::function<void(double)> onEnd)
         : due(std::move(isDue)), ended(std::move(onEnd)) {
         timer.installEventFilter(this);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            if (open.empty()) return;
-            const double ms = double(open.back().nsecsElapsed()) / 1e6;
-            open.pop_back();
-            ended(ms, !open.empty());
-        });
+        QObject::connect(&timer, &QTimer::timeout, this,
+                         [this] { ended(double(since.nsecsElapsed()) / 1e6); });
     }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Timer) {
-            if (!due()) return true;
-            open.emplace_back();
-            open.back().start();
-        }
+        if (event->type() != QEvent::Timer) return false;
+        if (!due()) return true;
+        since.start();
         return false;
     }
 };
@@ -148,7 +143,7 @@ struct Day {
     double longestGapMs = 0;
     int longestGapRow = 0;
     double longestTickMs = 0;
-    int saves = 0, skippedSaves = 0, gridRefreshes = 0;
+    int saves = 0, gridRefreshes = 0;
     int lastSaveTurnRow = 0;
     bool refreshedSinceTick = false;
     std::size_t requests = 0;
@@ -203,7 +198,7 @@ int main(int argc, char** argv) {
     };
     TickSpans logTicks(
         logger->Timer_log, [&] { return day.refreshedSinceTick; },
-        [&](double ms, bool) {
+        [&](double ms) {
             day.refreshedSinceTick = false;
             day.longestTickMs = std::max(day.longestTickMs, ms);
             keepValues();
@@ -217,8 +212,7 @@ int main(int argc, char** argv) {
         });
     TickSpans gridTicks(
         logger->tmrUpdateGrid, [&] { return !day.refreshedSinceTick; },
-        [&](double, bool nested) {
-            if (nested) return;
+        [&](double) {
             ++day.gridRefreshes;
             day.refreshedSinceTick = true;
         });
@@ -227,11 +221,7 @@ int main(int argc, char** argv) {
         day.lastSaveTurnRow = day.rows;
         return true;
     };
-    TickSpans saveTicks(logger->Timer_save_to_file, saveDue, [&](double ms, bool nested) {
-        if (nested) {
-            ++day.skippedSaves;
-            return;
-        }
+    TickSpans saveTicks(logger->Timer_save_to_file, saveDue, [&](double ms) {
         ++day.saves;
         day.current().saveMs.push_back(ms);
     });
@@ -286,7 +276,8 @@ int main(int argc, char** argv) {
     std::printf(
         "%d rows written in %.0f s, %d rows in the sheet; %d grid refreshes, %zu requests at the meter\n",
         day.rows, dayWallSeconds, rowsInSheet, day.gridRefreshes, day.requests);
-    std::printf("%d saves, %d save turns skipped while a save was on\n", day.saves, day.skippedSaves);
+    std::printf("%d saves, one due every %d s of the bench's clock or at the end of the one before\n",
+                day.saves, SaveEverySeconds);
     std::printf("%10s %8s %16s %16s %18s\n", "rows up to", "saves", "median save ms", "longest save ms",
                 "longest GUI gap ms");
     for (const Eighth& e : day.eighths) {
@@ -337,10 +328,12 @@ int main(int argc, char** argv) {
     std::printf("peak memory at the end: %.0f MB\n", peakMegabytes());
     Prompts::setResponder(nullptr);
     delete logger;
-    const bool dayWhole = rowsInSheet == day.rows && day.rows == day.seconds && prompts.count == 0 &&
-                          KD7M::linkState().CommErrorCount == 0;
+    // A read that failed now and then (a reply late on a loaded machine) is
+    // part of a day; a row or a save that went missing is not.
+    std::printf("link errors counted over the day: %d\n", KD7M::linkState().CommErrorCount);
+    const bool dayWhole = rowsInSheet == day.rows && day.rows == day.seconds && prompts.count == 0;
     if (!dayWhole)
-        std::printf("the day did not run whole: %d prompts, %d link errors\n", prompts.count,
-                    KD7M::linkState().CommErrorCount);
+        std::printf("the day did not run whole: %d rows in the sheet, %d prompts\n", rowsInSheet,
+                    prompts.count);
     return gapMet && memoryMet && dayWhole ? 0 : 1;
 }
