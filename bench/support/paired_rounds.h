@@ -39,9 +39,9 @@ struct Result {
 inline bool baselineFirst(int round) { return round % 2 == 0; }
 
 // Runs rounds of `baseline` and `measured`, in alternating order, until
-// `rounds` are valid or `maxRounds` have run. Each returns the time it took (both in one unit), or a
-// value of 0 or less when something failed in it: such a round is invalid,
-// counted and never folded in.
+// `rounds` are valid or `maxRounds` have run. Each returns the time it took
+// (both in one unit), or a value of 0 or less when something failed in it:
+// such a round is invalid, counted and never folded in.
 inline Result run(int rounds, int maxRounds, const std::function<double()>& baseline,
                   const std::function<double()>& measured) {
     Result result;
