@@ -108,10 +108,6 @@ double cpuPercentOver(pid_t pid, double seconds, double& wall) {
     return 100.0 * (after - before) / wall;
 }
 
-struct Spans {
-    std::vector<double> requestsPerSecond;  // at the meter, over the program's spans
-};
-
 std::string rangeText(const std::vector<double>& values, const char* format) {
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     char text[64];
@@ -127,12 +123,12 @@ void printMemory(const char* name, pid_t pid) {
 
 int measure(const Options& options, Session& session, pid_t idle) {
     const Scenario& scenario = *options.scenario;
-    Spans spans;
+    std::vector<double> requestsPerSecond;  // at the meter, over the program's spans
     const auto programSpan = [&] {
         const std::size_t requestsBefore = session.meter->requests().size();
         double wall = 0;
         const double percent = cpuPercentOver(session.program, options.seconds, wall);
-        spans.requestsPerSecond.push_back(double(session.meter->requests().size() - requestsBefore) / wall);
+        requestsPerSecond.push_back(double(session.meter->requests().size() - requestsBefore) / wall);
         return percent;
     };
     const auto idleSpan = [&] {
@@ -157,13 +153,11 @@ int measure(const Options& options, Session& session, pid_t idle) {
 
     using PairedRounds::median;
     std::printf("scenario %s: %s\n", scenario.name, scenario.what);
-    std::printf(
-        "%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program, in "
-        "alternating "
-        "order\n",
-        options.rounds, options.settle, options.seconds);
+    std::printf("%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program,\n",
+                options.rounds, options.settle, options.seconds);
+    std::printf("in alternating order\n");
     std::printf("the meter answered %.1f requests a second (median of kd7m's spans)\n",
-                median(spans.requestsPerSecond));
+                median(requestsPerSecond));
     const double programPercent = median(result.measured);
     std::printf("%-30s CPU %7.3f %% of one core (median; range %s)\n", "kd7m", programPercent,
                 rangeText(result.measured, "%.3f-%.3f").c_str());
@@ -177,10 +171,12 @@ int measure(const Options& options, Session& session, pid_t idle) {
     if (result.ratios.empty())
         std::printf("no CPU ratio: the idle program did not run at all in any of its spans\n");
     else
-        std::printf("ratio kd7m / idle: CPU %.0f x (median of %zu rounds' ratios; range %s), memory %.2f x\n",
-                    result.medianRatio(), result.ratios.size(), rangeText(result.ratios, "%.0f-%.0f").c_str(),
-                    double(ProgramSession::statusKiB(session.program, "VmRSS:")) /
-                        double(ProgramSession::statusKiB(idle, "VmRSS:")));
+        std::printf("ratio kd7m / idle, CPU: %.0f x (median of %zu rounds' ratios; range %s)\n",
+                    result.medianRatio(), result.ratios.size(),
+                    rangeText(result.ratios, "%.0f-%.0f").c_str());
+    std::printf("ratio kd7m / idle, memory: %.2f x\n",
+                double(ProgramSession::statusKiB(session.program, "VmRSS:")) /
+                    double(ProgramSession::statusKiB(idle, "VmRSS:")));
     std::printf("goal: kd7m under %.1f %% of one core (median): %s\n", scenario.goalPercent,
                 programPercent < scenario.goalPercent ? "met" : "NOT met");
     return 0;
