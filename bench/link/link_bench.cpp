@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/support/paired_rounds.h"
+#include "link/frame_checks.h"
 #include "link/kd7m.h"
 #include "link/link_state.h"
 #include "main_window/form_main.h"
@@ -29,7 +32,19 @@ double threadCpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Writes the framed probe and blocks until the whole reply is back.
+// The reply a plain round trip read is the meter's answer to the probe: the
+// echo of its letter and register, a value, and valid checksum digits.
+bool isProbeReply(const std::string& received) {
+    const QString reply = QString::fromLatin1(received.data(), qsizetype(received.size()));
+    const qsizetype cr = reply.indexOf(u'\r');
+    return cr > 0 && reply.size() == cr + 3 && KD7M::IsReplyChecksumValid(reply) &&
+           FrameChecks::IsEchoOf(reply.left(cr), u'R', 59);
+}
+
+// Writes the framed probe and blocks until the whole reply is back. Seconds per
+// round trip, or a negative value when a write, a read or a reply failed: such
+// a round is left out as the checked side's is. The replies are checked after
+// the timing, so that the checks cost the plain side nothing.
 double plainRoundTrips(const std::string& device, int count) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0) return -1;
@@ -39,19 +54,25 @@ double plainRoundTrips(const std::string& device, int count) {
     cfsetspeed(&raw, B115200);
     tcsetattr(fd, TCSANOW, &raw);
     const char request[] = "R 059\r43";
+    std::vector<std::string> replies(static_cast<std::size_t>(count));
+    for (std::string& reply : replies) reply.reserve(64);
+    bool failed = false;
     const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        if (write(fd, request, sizeof request - 1) != sizeof request - 1) break;
-        std::string reply;
-        while (reply.find('\r') == std::string::npos || reply.size() < reply.find('\r') + 3) {
+    for (int i = 0; i < count && !failed; ++i) {
+        if (write(fd, request, sizeof request - 1) != sizeof request - 1) failed = true;
+        std::string& reply = replies[std::size_t(i)];
+        while (!failed && (reply.find('\r') == std::string::npos || reply.size() < reply.find('\r') + 3)) {
             char buffer[64];
             const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            reply.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0)
+                failed = true;
+            else
+                reply.append(buffer, static_cast<std::size_t>(n));
         }
     }
     const double elapsed = secondsSince(start);
     close(fd);
+    if (failed || !std::all_of(replies.begin(), replies.end(), isProbeReply)) return -1;
     return elapsed / count;
 }
 
@@ -81,8 +102,8 @@ int main(int argc, char** argv) {
     settings.mapPort(1, QString::fromStdString(meter.devicePath()));
     Form_main window;
 
-    // A round in which an exchange failed (a retry times something else
-    // than an exchange) is invalid: it is reported and run again.
+    // A round in which an exchange failed on either side (a retry times
+    // something else than an exchange) is invalid: it is reported and run again.
     const int rounds = 61, exchanges = 50, maxRounds = 3 * rounds;
     const PairedRounds::Result result = PairedRounds::run(
         rounds, maxRounds, [&] { return plainRoundTrips(meter.devicePath(), exchanges); },
@@ -91,8 +112,10 @@ int main(int argc, char** argv) {
         std::printf("no valid round: every round had a failed exchange\n");
         return 1;
     }
-    std::printf("%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange left out)\n",
-                result.ratios.size(), exchanges, result.invalid);
+    std::printf(
+        "%zu valid rounds of %d exchanges (%d invalid rounds with a failed exchange on either side left "
+        "out)\n",
+        result.ratios.size(), exchanges, result.invalid);
     std::printf("plain pseudo-terminal round trip   %8.1f us (median)\n",
                 PairedRounds::median(result.baseline) * 1e6);
     std::printf("checked exchange                   %8.1f us (median)\n",

@@ -1,115 +1,43 @@
 // CPU and memory of the real program in a steady state against the emulated
-// meter, beside an idle Qt program that shows an empty window, both measured
-// the same way over the same span from their own CPU counters (/proc/PID/stat)
-// and memory counters (/proc/PID/status).
-//   bench_main_window [--seconds N] [--settle N] [scenario]
+// meter, beside an idle Qt program that shows an empty window, started with it.
+//   bench_main_window [--rounds N] [--seconds N] [--settle N] [scenario]
 // The program starts as a person starts it, on an X display (a virtual one when
 // there is none): the port dialog finds the meter, Return presses its OK, the
-// scenario sets the program up, and after the settling time the span is
-// measured. Scenarios are rows of the table below; a new one only needs its
+// scenario sets the program up, and after the settling time the rounds begin.
+// Each round measures the program over a span and the idle program over a span
+// of the same length, the program first in one round and second in the next
+// (ABBA), from each process's own CPU counters in nanoseconds (the threads'
+// /proc/PID/task/*/schedstat: the idle program's few milliseconds a minute lie
+// below the 10 ms of the clock-tick counters) and its memory counters
+// (/proc/PID/status). The figures are the medians of the rounds, with their
+// range. Scenarios are rows of the table below; a new one only needs its
 // set-up steps.
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/main_window/program_session.h"
+#include "bench/support/paired_rounds.h"
 #include "tools/emulator/meter_emulator.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// What a scenario can do to the running program.
-struct Session {
-    pid_t program = 0;
-    MeterEmulator* meter = nullptr;
-
-    // Runs xdotool with these arguments; false when it failed. Its output goes to `output`.
-    bool xdotool(const std::string& arguments, std::string* output = nullptr) const {
-        FILE* out = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-        if (!out) return false;
-        std::string text;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-        if (output) *output = text;
-        return pclose(out) == 0;
-    }
-
-    // The first visible window whose title matches the pattern, waiting for it.
-    std::string waitForWindow(const std::string& titlePattern, std::chrono::seconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string text;
-            xdotool("search --onlyvisible --name '" + titlePattern + "'", &text);
-            std::istringstream found(text);
-            std::string window;
-            if (found >> window) return window;
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-
-    // Gives the window the X input focus and waits until it has it. Without a
-    // window manager nobody else does: the server's focus follows the pointer,
-    // which Qt does not take as an activation, so typed keys reach no widget.
-    bool focus(const std::string& window) const { return xdotool("windowfocus --sync " + window); }
-
-    // Presses a key on the keyboard itself (XTEST) with the window focused.
-    bool pressKey(const std::string& window, const std::string& key) const {
-        return focus(window) && xdotool("key " + key);
-    }
-
-    // Types the text into the focused field of the window that matches the
-    // title pattern, and presses Return, as a person does. A dialog's first
-    // window can be replaced while it settles, so the focus is tried again on
-    // the window found anew.
-    bool typeInto(const std::string& titlePattern, const std::string& text) const {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::string window = waitForWindow(titlePattern, 10s);
-            if (window.empty()) return false;
-            if (focus(window)) return xdotool("type --delay 50 " + text) && xdotool("key Return");
-            std::this_thread::sleep_for(500ms);
-        }
-        return false;
-    }
-
-    // Clicks at a point of the window counted from its top right corner, where
-    // the main window keeps its buttons.
-    bool clickFromTopRight(const std::string& window, int fromRight, int fromTop) const {
-        std::string geometry;
-        if (!xdotool("getwindowgeometry --shell " + window, &geometry)) return false;
-        const auto at = geometry.find("WIDTH=");
-        if (at == std::string::npos) return false;
-        const int width = std::atoi(geometry.c_str() + at + 6);
-        return xdotool("mousemove --window " + window + " " + std::to_string(width - fromRight) + " " +
-                       std::to_string(fromTop) + " click 1");
-    }
-};
+using ProgramSession::failed;
+using ProgramSession::Session;
 
 // The main window's buttons, from its top right corner: the first two of
 // the button column.
 constexpr int ButtonFromRight = 100;
 constexpr int ChartsButtonFromTop = 21;
 constexpr int ConfigureButtonFromTop = 49;
-
-const std::string MainWindowTitle = "^Meradyn Q31x/Q32x [0-9.]+$";
-
-bool failed(const char* step) {
-    std::fprintf(stderr, "%s\n", step);
-    return false;
-}
 
 // The emulated meter keeps no passwords of its own: with its access level
 // (register 17) at 2 it grants whatever code is typed, so the bench types one
@@ -124,9 +52,9 @@ bool meterGotALogin(const Session& s) {
 
 bool openConfiguration(Session& s) {
     s.meter->setValue("R 17", "2");
-    const std::string main = s.waitForWindow(MainWindowTitle, 10s);
+    const std::string main = s.mainWindow();
     if (main.empty()) return failed("no main window");
-    if (!s.clickFromTopRight(main, ButtonFromRight, ConfigureButtonFromTop)) return failed("no click");
+    if (!s.clickAt(main, ButtonFromRight, ConfigureButtonFromTop)) return failed("no click");
     if (!s.typeInto("^Meradyn Password Entry$", AnyAccessCode))
         return failed("the password box took no typing");
     if (!s.waitForWindow("Configure$", 20s).empty()) return true;
@@ -135,9 +63,9 @@ bool openConfiguration(Session& s) {
 }
 
 bool openBothCharts(Session& s) {
-    const std::string main = s.waitForWindow(MainWindowTitle, 10s);
+    const std::string main = s.mainWindow();
     if (main.empty()) return failed("no main window");
-    if (!s.clickFromTopRight(main, ButtonFromRight, ChartsButtonFromTop)) return failed("no click");
+    if (!s.clickAt(main, ButtonFromRight, ChartsButtonFromTop)) return failed("no click");
     return (!s.waitForWindow("Chart 1$", 20s).empty() && !s.waitForWindow("Chart 2$", 20s).empty()) ||
            failed("no chart windows");
 }
@@ -149,159 +77,157 @@ struct Scenario {
     const char* settings;
     // Runs after the main window polls; false when the set-up failed.
     std::function<bool(Session&)> prepare;
-    // The program's CPU must stay under this share of one core (%); 0: no goal.
-    double goalPercent = 0;
+    // The program's CPU must stay under this share of one core (%), median of the rounds.
+    double goalPercent;
 };
 
 const Scenario scenarios[] = {
-    {"polling", "the main window polling the meter, no other window open", "", [](Session&) { return true; }},
+    {"polling", "the main window polling the meter, no other window open", "", [](Session&) { return true; },
+     0.5},
     {"configuration", "the configuration window open over the polling main window", "", openConfiguration, 3},
     {"charts", "both chart windows open, every chart at its fastest period (0.5 s)",
      "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts, 5},
 };
 
-pid_t launch(const std::vector<std::string>& command, const std::string& home) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("HOME", home.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        std::_Exit(127);
+struct Options {
+    int rounds = 6;
+    double seconds = 10;  // each span
+    double settle = 10;
+    const Scenario* scenario = &scenarios[0];
+};
+
+// One process's CPU share of one core (%) over a span of `seconds`, or a
+// negative value when it ended meanwhile.
+double cpuPercentOver(pid_t pid, double seconds, double& wall) {
+    const double before = ProgramSession::cpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double after = ProgramSession::cpuSeconds(pid);
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (before < 0 || after < 0 || waitpid(pid, nullptr, WNOHANG) != 0) return -1;
+    return 100.0 * (after - before) / wall;
+}
+
+std::string rangeText(const std::vector<double>& values, const char* format) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, format, *low, *high);
+    return text;
+}
+
+void printMemory(const char* name, pid_t pid) {
+    std::printf("%-30s memory %6.1f MB, peak %6.1f MB\n", name,
+                ProgramSession::statusKiB(pid, "VmRSS:") / 1024.0,
+                ProgramSession::statusKiB(pid, "VmHWM:") / 1024.0);
+}
+
+int measure(const Options& options, Session& session, pid_t idle) {
+    const Scenario& scenario = *options.scenario;
+    std::vector<double> requestsPerSecond;  // at the meter, over the program's spans
+    const auto programSpan = [&] {
+        const std::size_t requestsBefore = session.meter->requests().size();
+        double wall = 0;
+        const double percent = cpuPercentOver(session.program, options.seconds, wall);
+        requestsPerSecond.push_back(double(session.meter->requests().size() - requestsBefore) / wall);
+        return percent;
+    };
+    const auto idleSpan = [&] {
+        double wall = 0;
+        return cpuPercentOver(idle, options.seconds, wall);
+    };
+    PairedRounds::Result result;  // baseline: the idle program; measured: kd7m
+    for (int round = 0; round < options.rounds; ++round) {
+        double program = 0, quiet = 0;
+        if (PairedRounds::baselineFirst(round)) {
+            quiet = idleSpan();
+            program = programSpan();
+        } else {
+            program = programSpan();
+            quiet = idleSpan();
+        }
+        if (program < 0 || quiet < 0) return failed("a program ended during the measurement"), 1;
+        result.baseline.push_back(quiet);
+        result.measured.push_back(program);
+        if (quiet > 0) result.ratios.push_back(program / quiet);
     }
-    return pid;
-}
 
-// CPU seconds (user and system) the process has used so far.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const auto end = text.rfind(')');  // the name may hold blanks
-    if (end == std::string::npos) return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-long statusKiB(pid_t pid, const char* key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    using PairedRounds::median;
+    std::printf("scenario %s: %s\n", scenario.name, scenario.what);
+    std::printf("%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program,\n",
+                options.rounds, options.settle, options.seconds);
+    std::printf("in alternating order\n");
+    std::printf("the meter answered %.1f requests a second (median of kd7m's spans)\n",
+                median(requestsPerSecond));
+    const double programPercent = median(result.measured);
+    std::printf("%-30s CPU %7.3f %% of one core (median; range %s)\n", "kd7m", programPercent,
+                rangeText(result.measured, "%.3f-%.3f").c_str());
+    std::printf("%-30s CPU %7.3f %% of one core (median; range %s)\n", "idle Qt program, empty window",
+                median(result.baseline), rangeText(result.baseline, "%.3f-%.3f").c_str());
+    printMemory("kd7m", session.program);
+    printMemory("idle Qt program, empty window", idle);
+    double idleMicroseconds = 0;
+    for (const double percent : result.baseline) idleMicroseconds += percent / 100.0 * options.seconds * 1e6;
+    std::printf("the idle program ran %.0f us in all over its %d spans\n", idleMicroseconds, options.rounds);
+    if (result.ratios.empty())
+        std::printf("no CPU ratio: the idle program did not run at all in any of its spans\n");
+    else
+        std::printf("ratio kd7m / idle, CPU: %.0f x (median of %zu rounds' ratios; range %s)\n",
+                    result.medianRatio(), result.ratios.size(),
+                    rangeText(result.ratios, "%.0f-%.0f").c_str());
+    std::printf("ratio kd7m / idle, memory: %.2f x\n",
+                double(ProgramSession::statusKiB(session.program, "VmRSS:")) /
+                    double(ProgramSession::statusKiB(idle, "VmRSS:")));
+    std::printf("goal: kd7m under %.1f %% of one core (median): %s\n", scenario.goalPercent,
+                programPercent < scenario.goalPercent ? "met" : "NOT met");
+    return 0;
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [--seconds N] [--settle N] [scenario]\nscenarios:\n", self);
-    for (const Scenario& s : scenarios) std::fprintf(stderr, "  %-12s %s\n", s.name, s.what);
+    std::fprintf(stderr, "usage: %s [--rounds N] [--seconds N] [--settle N] [scenario]\nscenarios:\n", self);
+    for (const Scenario& s : scenarios) std::fprintf(stderr, "  %-14s %s\n", s.name, s.what);
+    std::fprintf(stderr, "(bench_exit times the Exit button)\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60, settle = 10;
-    const Scenario* scenario = &scenarios[0];
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
+            options.seconds = std::atof(argv[++i]);
         } else if (arg == "--settle" && i + 1 < argc) {
-            settle = std::atof(argv[++i]);
+            options.settle = std::atof(argv[++i]);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            options.rounds = std::max(1, std::atoi(argv[++i]));
         } else {
-            scenario = nullptr;
+            options.scenario = nullptr;
             for (const Scenario& s : scenarios)
-                if (arg == s.name) scenario = &s;
-            if (!scenario) return usage(argv[0]);
+                if (arg == s.name) options.scenario = &s;
+            if (!options.scenario) return usage(argv[0]);
         }
     }
-    // Without a display the bench runs itself again on a virtual one.
-    if (!std::getenv("DISPLAY")) {
-        std::vector<char*> again = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                    const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-        std::perror("xvfb-run");
-        return 1;
-    }
+    ProgramSession::ensureDisplay(argc, argv);
 
-    const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
     MeterEmulator meter;
-    std::string error;
-    if (!meter.start(&error)) {
-        std::fprintf(stderr, "emulator: %s\n", error.c_str());
-        return 1;
-    }
-    char settingsTemplate[] = "/tmp/kd7m-bench-XXXXXX";
-    const std::string settings = mkdtemp(settingsTemplate);
-    std::ofstream(settings + "/KD7M.ini")
-        << "[Comm%20Settings]\nUSBPort=1\nDevice1=" << meter.devicePath() << "\n"
-        << scenario->settings;
-
-    Session session;
-    session.meter = &meter;
-    session.program = launch({(folder / "kd7m").string(), "--settings-dir", settings}, settings);
-    const pid_t idle = launch({(folder / "bench_main_window_idle").string()}, settings);
-    int result = 0;
-    const std::string dialog = session.waitForWindow("^Meradyn Q31x/Q32x $", 60s);
-    // The load ends after the probe; OK then opens the port and starts polling.
-    std::this_thread::sleep_for(1500ms);
-    if (dialog.empty() || !session.pressKey(dialog, "Return")) {
-        std::fprintf(stderr, "the port dialog did not come up or took no key\n");
-        result = 1;
-    } else if (!scenario->prepare(session)) {
-        std::fprintf(stderr, "scenario %s: its set-up failed\n", scenario->name);
-        result = 1;
-    }
-    if (result == 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
-        const std::size_t requestsBefore = meter.requests().size();
-        const double programBefore = cpuSeconds(session.program), idleBefore = cpuSeconds(idle);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double programCpu = cpuSeconds(session.program) - programBefore;
-        const double idleCpu = cpuSeconds(idle) - idleBefore;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::size_t requests = meter.requests().size() - requestsBefore;
-        if (programBefore < 0 || waitpid(session.program, nullptr, WNOHANG) != 0) {
-            std::fprintf(stderr, "the program ended during the measurement\n");
-            result = 1;
+    if (!ProgramSession::startMeter(meter)) return 1;
+    int result = 1;
+    {
+        const ProgramSession::SettingsFolder settings(meter, options.scenario->settings);
+        Session session;
+        session.meter = &meter;
+        const pid_t idle = ProgramSession::launch("bench_main_window_idle", {}, settings.path());
+        if (!session.startProgram(settings)) {
+        } else if (!options.scenario->prepare(session)) {
+            std::fprintf(stderr, "scenario %s: its set-up failed\n", options.scenario->name);
         } else {
-            std::printf("scenario %s: %s\n", scenario->name, scenario->what);
-            std::printf("%.0f s measured after %.0f s settling; the meter answered %zu requests (%.1f/s)\n",
-                        wall, settle, requests, requests / wall);
-            const auto row = [wall](const char* name, double cpu, pid_t pid) {
-                std::printf("%-30s CPU %6.2f s = %5.2f %% of one core   memory %6.1f MB, peak %6.1f MB\n",
-                            name, cpu, 100.0 * cpu / wall, statusKiB(pid, "VmRSS:") / 1024.0,
-                            statusKiB(pid, "VmHWM:") / 1024.0);
-            };
-            row("kd7m", programCpu, session.program);
-            row("idle Qt program, empty window", idleCpu, idle);
-            if (scenario->goalPercent > 0)
-                std::printf("goal: kd7m under %.0f %% of one core: %s\n", scenario->goalPercent,
-                            100.0 * programCpu / wall < scenario->goalPercent ? "met" : "NOT met");
-            if (idleCpu > 0)
-                std::printf("ratio kd7m / idle: CPU %.1f x, memory %.2f x\n", programCpu / idleCpu,
-                            double(statusKiB(session.program, "VmRSS:")) / statusKiB(idle, "VmRSS:"));
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.settle));
+            result = measure(options, session, idle);
         }
+        ProgramSession::stop(session.program);
+        ProgramSession::stop(idle);
     }
-    stop(session.program);
-    stop(idle);
     meter.stop();
-    fs::remove_all(settings);
     return result;
 }

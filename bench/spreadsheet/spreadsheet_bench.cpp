@@ -2,11 +2,12 @@
 // same cells directly, how long the GUI thread is held meanwhile, what building
 // the rows cell by cell costs it, the peak memory of a save, and the PDF export
 // of a range; each at several sizes to show how it grows.
-//   kd7m_spreadsheet_bench [rows ...]     (default 10000 30000 100000)
+//   kd7m_spreadsheet_bench [--rounds N] [rows ...]     (default 10000 30000 100000)
 // Every save runs in a process of its own, the two kinds in alternating paired
 // rounds, so that neither inherits the other's memory or leftovers and load on
 // the machine falls on both alike; the figure is the median of the rounds'
-// ratios.
+// ratios. Single rounds spread widely on a loaded machine (0.7-1.6), so the
+// median needs many of them to come out alike from run to run.
 
 #include <xlsxwriter.h>
 
@@ -33,7 +34,7 @@ using namespace Spreadsheet;
 namespace {
 
 constexpr int kColumns = 9;
-constexpr int kRounds = 5;
+constexpr int kDefaultRounds = 61;
 const QDateTime kStart(QDate(2024, 3, 3), QTime(9, 5, 7));
 
 double valueAt(int row, int column) { return row * 0.5 + column * 1.25; }
@@ -192,20 +193,26 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--one") return runOneSave(argv[2], std::atoi(argv[3]));
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    int rounds = kDefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {10000, 30000, 100000};
     NoViewer viewer;
     PdfOpener::install(&viewer);
     QTemporaryDir dir;
 
     std::printf("Workbook save, %d columns, %d paired rounds, each save in a process of its own\n", kColumns,
-                kRounds);
+                rounds);
     std::printf("(medians; ratio = median of the rounds' layer / libxlsxwriter direct, with its range)\n");
     std::printf("%8s %10s %10s %6s %11s %12s %11s %12s %12s\n", "rows", "direct ms", "layer ms", "ratio",
                 "range", "GUI held ms", "build ms", "direct peak", "layer peak");
     for (int rows : sizes) {
         std::vector<double> ratios, direct, layer, hold, build, directPeak, layerPeak, layerBefore;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             SaveFigures d, l;
             // Which goes first alternates from round to round.
             const bool directFirst = round % 2 == 0;

@@ -2,7 +2,9 @@
 
 // Paired rounds for the benchmarks: the baseline and the measured work take
 // turns, so that other load on the machine falls on both alike; each round
-// gives a ratio, and the median of the ratios is the figure.
+// gives a ratio, and the median of the ratios is the figure. The order within
+// a round alternates (baseline first, then measured first: ABBA ABBA ...), so
+// that whatever favours the first or the second place falls on both sides.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -24,6 +26,7 @@ inline double median(std::vector<double> values) {
 
 struct Result {
     std::vector<double> baseline, measured, ratios;  // the valid rounds', in their order
+    std::vector<int> validRounds;                    // which rounds these are, counted from 0
     int invalid = 0;                                 // rounds left out
 
     bool empty() const { return ratios.empty(); }
@@ -32,16 +35,25 @@ struct Result {
     double highestRatio() const { return *std::max_element(ratios.begin(), ratios.end()); }
 };
 
-// Runs rounds of `baseline` then `measured` until `rounds` are valid or
-// `maxRounds` have run. Each returns the time it took (both in one unit), or a
-// value of 0 or less when something failed in it: such a round is invalid,
-// counted and never folded in.
+// Whether this round runs the baseline first: every other round does.
+inline bool baselineFirst(int round) { return round % 2 == 0; }
+
+// Runs rounds of `baseline` and `measured`, in alternating order, until
+// `rounds` are valid or `maxRounds` have run. Each returns the time it took
+// (both in one unit), or a value of 0 or less when something failed in it:
+// such a round is invalid, counted and never folded in.
 inline Result run(int rounds, int maxRounds, const std::function<double()>& baseline,
                   const std::function<double()>& measured) {
     Result result;
     for (int round = 0; int(result.ratios.size()) < rounds && round < maxRounds; ++round) {
-        const double base = baseline();
-        const double work = measured();
+        double base = 0, work = 0;
+        if (baselineFirst(round)) {
+            base = baseline();
+            work = measured();
+        } else {
+            work = measured();
+            base = baseline();
+        }
         if (base <= 0 || work <= 0) {
             ++result.invalid;
             continue;
@@ -49,6 +61,7 @@ inline Result run(int rounds, int maxRounds, const std::function<double()>& base
         result.baseline.push_back(base);
         result.measured.push_back(work);
         result.ratios.push_back(work / base);
+        result.validRounds.push_back(round);
     }
     return result;
 }
