@@ -19,19 +19,6 @@
 #include "tests/main_window/main_window_fixture.h"
 #include "tests/support/scripted_prompts.h"
 
-// Runs the event loop until `done` holds, checking every few milliseconds;
-// false when it did not come within a bound far above what a test needs.
-inline bool runUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.exit(0);
-    });
-    check.start(5);
-    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
-    return done() || loop.exec() == 0;
-}
-
 // The data logger opened from the main window against the emulated meter,
 // with its workbook in a temporary folder. The window's own timers are
 // stopped after each step that starts them, so that the test ticks the run on

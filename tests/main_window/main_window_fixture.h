@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +25,19 @@
 #include "tests/support/temp_settings.h"
 #include "tests/support/unexpected_prompts.h"
 #include "tools/emulator/meter_emulator.h"
+
+// Runs the event loop until `done` holds, checking every few milliseconds;
+// false when it did not come within a bound far above what a test needs.
+inline bool runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.exit(0);
+    });
+    check.start(5);
+    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
+    return done() || loop.exec() == 0;
+}
 
 // The main window against the emulated meter on port 1, started as the
 // program starts it: the port dialog finds the meter and its OK is pressed.

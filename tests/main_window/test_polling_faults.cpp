@@ -21,19 +21,6 @@ double threadCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop until `done` holds, checking every few milliseconds;
-// false when it did not come within a bound far above what the test needs.
-bool runUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.exit(0);
-    });
-    check.start(5);
-    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
-    return done() || loop.exec() == 0;
-}
-
 // A password box that stays open, as a person takes their time to type:
 // its own modal loop runs until `closeWhen` holds, then it answers.
 class SlowPasswordBox : public ScriptedPrompts {
