@@ -79,11 +79,19 @@ class InputHolder : public QObject {
         return *holder;
     }
 
+    // Delivers again what the holds that are left would not hold: everything
+    // once the last hold ends, and meanwhile the input for a box that the
+    // code holding opened, which an exchange's wait behind the box held.
     void release() {
         std::vector<Held> held = std::move(held_);
         held_.clear();
         for (Held& h : held) {
-            if (!h.receiver || blockedByModal(h.receiver)) continue;
+            if (!h.receiver) continue;
+            if (!frontAtHold.empty() && !forBoxOpenedInsideHold(h.receiver)) {
+                held_.push_back(std::move(h));
+                continue;
+            }
+            if (blockedByModal(h.receiver)) continue;
             QCoreApplication::postEvent(h.receiver, h.event.release());
         }
     }
@@ -138,7 +146,7 @@ InputHold::InputHold() { InputHolder::instance().frontAtHold.emplace_back(QGuiAp
 InputHold::~InputHold() {
     InputHolder& holder = InputHolder::instance();
     holder.frontAtHold.pop_back();
-    if (holder.frontAtHold.empty()) holder.release();
+    holder.release();
 }
 
 bool inputHeld() { return InputHolder::instance().depth() > 0; }

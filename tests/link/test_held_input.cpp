@@ -110,4 +110,21 @@ TEST_F(HeldInputTest, ABoxThatATimersTurnOpensTakesItsOwnInput) {
     EXPECT_EQ(clicks, 0) << "the click that came before the box still waits for the turn";
 }
 
+TEST_F(HeldInputTest, AClickOnThatBoxDuringAnExchangeBehindItReachesTheBoxOnceTheExchangeEnds) {
+    const EventWait::TimerTurn turn;
+    QDialog box;
+    QPushButton ok("OK", &box);
+    QObject::connect(&ok, &QPushButton::clicked, &box, &QDialog::accept);
+    bool acceptedDuringExchange = false;
+    QTimer::singleShot(0, &box, [&] {
+        QTimer::singleShot(0, &ok, [&ok] { QTest::mouseClick(&ok, Qt::LeftButton); });
+        QString reply;
+        EXPECT_TRUE(KD7M::SendCommand("R 22\r", reply));
+        acceptedDuringExchange = box.result() == QDialog::Accepted;
+    });
+    QTimer::singleShot(30000, &box, &QDialog::reject);  // only when the click never reached the box
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_FALSE(acceptedDuringExchange);
+}
+
 }  // namespace
