@@ -545,8 +545,8 @@ void Form_log_recorder::tellNotSaved() {
         notSavedPending_ = false;
         return;
     }
-    // Not inside a wait that holds the user's input, where the box could not
-    // be answered, nor inside a save's own wait.
+    // Not inside another handler's wait (an exchange or a timer's turn, which
+    // the box would keep from ending), nor inside a save's own wait.
     if (EventWait::inputHeld() || saving_) {
         QTimer::singleShot(RetellMs, this, &Form_log_recorder::tellNotSaved);
         return;
