@@ -145,7 +145,7 @@ void form_unit_select1::checkGasBox(int index, bool writeAllowed) {
     const LastGasEntry& last = lastGasEntry();
     // Box 0 is no gas: it is never written.
     const bool writable = writeAllowed && index != 0 && index == last.LastGasBox;
-    const QString refusal = writable ? NumberFormat::typedNumberRefusal(txtGas[index]->text()) : QString();
+    const QString refusal = writable ? NumberFormat::tooLargeRefusal(txtGas[index]->text()) : QString();
     if (!refusal.isEmpty()) {
         Prompts::message(refusal);
     } else if (value > FullMix) {

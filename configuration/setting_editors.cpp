@@ -5,6 +5,7 @@
 #include "configuration/reply_values.h"
 #include "link/number_format.h"
 #include "link/register_reads.h"
+#include "link/shared_registers.h"
 #include "link/typed_requests.h"
 #include "platform/prompts.h"
 
@@ -33,14 +34,12 @@ QString unitText(Unit unit) {
     return {};
 }
 
-// The number a person typed: "." or the regional decimal separator; 0 when it
-// spells none. Nothing, after a message, for a number out of range.
-std::optional<double> typedNumber(const QString& answer) {
-    if (const QString reason = NumberFormat::typedNumberRefusal(answer); !reason.isEmpty()) {
-        Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
-        return std::nullopt;
-    }
-    return NumberFormat::shownNumberValue(answer);
+// Whether an exchange got its reply. One that did not says nothing of what the
+// meter holds: the box keeps its text and the person is told.
+bool answered(const QString& reply) {
+    if (!reply.isEmpty()) return true;
+    if (!KD7M::LinkClosed()) Prompts::message(QString::fromLatin1(MeterActions::NoResponseMessage));
+    return false;
 }
 
 }  // namespace
@@ -114,12 +113,14 @@ void form_unit_select1::runEditor(const EditorRow& row) {
     HandlerScope scope(*this);
     const QString answer = Prompts::input(row.prompt, row.title ? row.title : EditorTitle);
     if (answer.isEmpty()) return;
-    const std::optional<double> number = typedNumber(answer);
+    const std::optional<double> number = TypedRequests::typedNumber(answer);
     if (!number) return;
     QString reply;
-    if (!TypedRequests::write(row.write, NumberFormat::signedNumberText(*number), reply)) return;
+    if (!TypedRequests::write(row.write, NumberFormat::signedNumberText(*number), reply) || !answered(reply))
+        return;
     if (row.readBack) {
         reply = ReplyValues::ask(QString::fromLatin1(row.readBack));
+        if (!answered(reply)) return;
         const double value =
             row.tenCharacters ? ReplyValues::valueBetween(reply, 6, 15) : ReplyValues::valueFrom(reply, 6);
         ClickBox* box = this->*row.box;
@@ -128,14 +129,16 @@ void form_unit_select1::runEditor(const EditorRow& row) {
                 box->setText(Globals::FormatAdaptive(value) + unitText(row.unit));
                 break;
             case Shown::Signed:
-                box->setText(NumberFormat::signedNumberText(value) + unitText(row.unit));
+                box->setText(NumberFormat::shownSignedText(value) + unitText(row.unit));
                 break;
             case Shown::MaxFlow:
-                box->setText("Max Flow=" + NumberFormat::signedNumberText(value) + unitText(row.unit));
+                box->setText("Max Flow=" + NumberFormat::shownSignedText(value) + unitText(row.unit));
                 break;
             case Shown::Nothing:
                 break;
         }
+        // A read-back longer than the box shows its number, not just its unit.
+        box->setCursorPosition(0);
     }
     if (row.then == Then::Screen) UpdateCfgScreen();
     if (row.then == Then::Pulse) UpdateFreqValues();
@@ -145,15 +148,19 @@ void form_unit_select1::runChannel2Editor(ClickBox* box, const QString& prompt, 
     HandlerScope scope(*this);
     const QString answer = Prompts::input(prompt, EditorTitle);
     if (answer.isEmpty()) return;
-    const std::optional<double> number = typedNumber(answer);
+    const std::optional<double> number = TypedRequests::typedNumber(answer);
     if (!number) return;
     const QString digits = QString::number(reg).rightJustified(3, u'0');
     QString reply;
-    if (!TypedRequests::write("S " + digits + " ", NumberFormat::signedNumberText(*number), reply)) return;
+    if (!TypedRequests::write("S " + digits + " ", NumberFormat::signedNumberText(*number), reply) ||
+        !answered(reply))
+        return;
     const double kind = NumberText::roundHalfEven(Timer_wait::ReadRegisterValue(71));
     if (kind != 0 && kind != 1) return;
-    const double value = ReplyValues::valueFrom(ReplyValues::ask("R " + digits), 6);
-    box->setText(Globals::FormatAdaptive(value) + " " + ConfigUnits::ofChannel(int(kind)));
+    reply = ReplyValues::ask("R " + digits);
+    if (!answered(reply)) return;
+    box->setText(Globals::FormatAdaptive(ReplyValues::valueFrom(reply, 6)) + " " +
+                 ConfigUnits::ofChannel(int(kind)));
 }
 
 void form_unit_select1::Text_20maFlo_Click() { runEditor(Text20maFlo); }
@@ -184,14 +191,19 @@ void form_unit_select1::Text_pipe_id_Click() {
     const QString sizeWord = ConfigUnits::size() == QStringLiteral("In") ? "in" : "mm";
     const QString answer = Prompts::input("Enter Pipe Id in " + sizeWord, EditorTitle);
     if (answer.isEmpty()) return;
-    const std::optional<double> number = typedNumber(answer);
+    const std::optional<double> number = TypedRequests::typedNumber(answer);
     if (!number) return;
     // The meter takes "." and no digit grouping, whatever the regional settings.
     const QString value = QString::number(*number, 'f', PipeIdDecimals);
     if (!TypedRequests::fits("S 032 ", value)) return;
+    const QString before = Text_pipe_id->text();
     Text_pipe_id->setText(answer + " " + sizeWord);
     QString reply;
     TypedRequests::write("S 032 ", value, reply);
+    if (!answered(reply)) {
+        Text_pipe_id->setText(before);
+        return;
+    }
     Text_pipe_id->setText(Globals::FormatAdaptive(ReplyValues::valueFrom(reply, 6)) + " " + sizeWord);
 }
 
@@ -200,8 +212,9 @@ void form_unit_select1::Text_pswd_Click() {
     const QString answer = Prompts::maskedInput("Enter new password:", "Password setting");
     if (answer.isEmpty()) return;
     QString reply;
-    if (!TypedRequests::write("S 042 ", answer, reply)) return;
-    Text_pswd->setText(ReplyValues::textFrom(ReplyValues::ask("R 042"), 6));
+    if (!TypedRequests::write("S 042 ", answer, reply) || !answered(reply)) return;
+    reply = ReplyValues::ask("R 042");
+    if (answered(reply)) Text_pswd->setText(ReplyValues::textFrom(reply, 6));
 }
 
 void form_unit_select1::Text_serial_nb_Click() {
@@ -209,6 +222,6 @@ void form_unit_select1::Text_serial_nb_Click() {
     const QString answer = Prompts::input("Enter Serial Number", EditorTitle);
     if (answer.isEmpty()) return;
     QString reply;
-    if (!TypedRequests::write("S 034 ", answer, reply)) return;
+    if (!TypedRequests::write("S 034 ", answer, reply) || !answered(reply)) return;
     Text_serial_nb->setText(reply.mid(5, 10));
 }

@@ -190,6 +190,11 @@ QString signedNumberText(double value) {
     return generalDigits(std::fabs(value), QLatin1String(value < 0 ? "-" : " "), QStringLiteral("."), true);
 }
 
+QString shownSignedText(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    return generalDigits(std::fabs(value), QLatin1String(value < 0 ? "-" : ""), decimalSeparator(), true);
+}
+
 bool isNumericText(QStringView text) {
     const QString separator = decimalSeparator();
     qsizetype i = 0;
@@ -234,9 +239,20 @@ QString withPlainPoint(QStringView text) {
 double shownNumberValue(QStringView text) { return NumberText::leadingNumberValue(withPlainPoint(text)); }
 
 QString typedNumberRefusal(QStringView text) {
+    if (!NumberText::startsWithNumber(withPlainPoint(text)))
+        return QStringLiteral("\"%1\" is not a number. Nothing was sent to the meter.").arg(text.trimmed());
+    return tooLargeRefusal(text);
+}
+
+QString tooLargeRefusal(QStringView text) {
     if (!NumberText::leadingNumberTooLarge(withPlainPoint(text))) return {};
     return QStringLiteral("\"%1\" is out of range: the number is too large. Nothing was sent to the meter.")
         .arg(text.trimmed());
+}
+
+QString withMeterPoint(const QString& typed) {
+    if (decimalSeparator() == u"." || typed.contains(u'.') || !isNumericText(typed)) return typed;
+    return QString(typed).replace(decimalSeparator(), QStringLiteral("."));
 }
 
 const char* patternAbove(double value, std::span<const MagnitudeStep> steps, const char* otherwise) {

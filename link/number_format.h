@@ -30,6 +30,10 @@ QString generalText(double value);
 // 1, up to 15 significant digits (" 2.5", "-.5", " 0").
 QString signedNumberText(double value);
 
+// The signed number text as a person sees it: the regional decimal separator
+// and no blank in place of the sign ("2,5", "-,5", "0" under a comma locale).
+QString shownSignedText(double value);
+
 // A text that, apart from blanks around it, spells one number as a whole: a
 // sign, digits with one decimal point ("." or the regional separator) and an
 // exponent with digits.
@@ -41,9 +45,19 @@ bool isNumericText(QStringView text);
 double shownNumberValue(QStringView text);
 
 // Why a number a person typed cannot be sent to the meter, or "" when it can:
-// one too large for a number ("1e999") would otherwise go out as its
-// leading-number value, 0.
+// a text whose leading characters spell no number ("abc", "nan", "-", ".") and
+// one too large for a number ("1e999") would both otherwise go out as their
+// leading-number value, 0. A text that begins with a number ("12 SCFM") can.
 QString typedNumberRefusal(QStringView text);
+
+// The second half of typedNumberRefusal alone: a number too large for a
+// number, for boxes where a text with no number in it stands for 0.
+QString tooLargeRefusal(QStringView text);
+
+// A text that a person typed and that goes to the meter as it stands: a
+// numeric text written with the regional decimal separator gets "." instead,
+// as the meter reads numbers; any other text is left as typed.
+QString withMeterPoint(const QString& typed);
 
 // One step of a pattern chosen by magnitude: values above `above` take `pattern`.
 struct MagnitudeStep {

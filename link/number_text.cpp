@@ -106,6 +106,12 @@ double leadingNumberValue(QStringView text) {
     return value;
 }
 
+bool startsWithNumber(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return plainWholeNumber(text, i) || !spelledLeadingNumber(text, i).empty();
+}
+
 bool leadingNumberTooLarge(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;

@@ -14,6 +14,11 @@ namespace NumberText {
 // spell none. "." is the decimal point whatever the regional settings.
 double leadingNumberValue(QStringView text);
 
+// True when the leading characters (blanks skipped) spell a number, whose
+// value leadingNumberValue gives: "12 SCFM", "-.5", "1e999" do, "abc", "-",
+// "." and "nan" do not.
+bool startsWithNumber(QStringView text);
+
 // True when the leading characters spell a number too large for a double
 // ("1e999", "-1e400"): its leading-number value is then 0. A magnitude too
 // small for a double is 0 and not too large.

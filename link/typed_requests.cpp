@@ -1,28 +1,52 @@
 #include "link/typed_requests.h"
 
+#include <algorithm>
+
 #include "link/frame_checks.h"
 #include "link/kd7m.h"
+#include "link/number_format.h"
 #include "platform/prompts.h"
 
 namespace TypedRequests {
+namespace {
+
+const QString NothingSent = QStringLiteral(" Nothing was sent to the meter.");
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
+
+QString controlRefusal() {
+    return QStringLiteral("The value may hold no line break, tab or other control character.") + NothingSent;
+}
+
+// The first character of `text` that the meter's plain ASCII requests cannot carry.
+std::optional<QChar> firstNonAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0x7f) return c;
+    return std::nullopt;
+}
+
+void tell(const QString& reason) { Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning); }
+
+}  // namespace
 
 QString refusal(const QString& requestStart, const QString& value) {
-    // Checked with its closing carriage return, so that a value may not end in one either.
-    if (!FrameChecks::IsSingleRequestText(value + u'\r'))
-        return QStringLiteral(
-            "The value may hold only plain characters: no line break, tab or other control character.");
+    if (std::any_of(value.begin(), value.end(), isControl)) return controlRefusal();
+    if (const std::optional<QChar> c = firstNonAscii(value))
+        return QStringLiteral("The value may hold only plain ASCII characters: \"%1\" is not one.").arg(*c) +
+               NothingSent;
     // The closing carriage return counts as one character of the request.
     const int room = FrameChecks::MaxFrameLength - int(requestStart.size()) - 1;
     if (value.size() > room)
         return QStringLiteral("The value is too long for the meter: it takes at most %1 characters.")
-            .arg(room);
+                   .arg(room) +
+               NothingSent;
     return {};
 }
 
 bool fits(const QString& requestStart, const QString& value) {
     const QString reason = refusal(requestStart, value);
     if (reason.isEmpty()) return true;
-    Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning);
+    tell(reason);
     return false;
 }
 
@@ -31,6 +55,19 @@ bool write(const QString& requestStart, const QString& value, QString& reply) {
     if (!fits(requestStart, value)) return false;
     KD7M::SendCommandAndPause(requestStart + value + u'\r', reply);
     return true;
+}
+
+QString numberRefusal(const QString& answer) {
+    if (std::any_of(answer.begin(), answer.end(), isControl)) return controlRefusal();
+    return NumberFormat::typedNumberRefusal(answer);
+}
+
+std::optional<double> typedNumber(const QString& answer) {
+    if (const QString reason = numberRefusal(answer); !reason.isEmpty()) {
+        tell(reason);
+        return std::nullopt;
+    }
+    return NumberFormat::shownNumberValue(answer);
 }
 
 }  // namespace TypedRequests

@@ -68,7 +68,7 @@ TEST_F(SettingEditorTest, EachEditorWritesTheSignedNumberAndShowsTheReadBack) {
          "KD7M_View",
          "12",
          {"S 103  12\r", "R 103\r"},
-         " 12 SCFM"},
+         "12 SCFM"},
         {&W::Text_kfact_Click,
          &W::Text_kfact,
          "Enter K factor",
@@ -80,9 +80,9 @@ TEST_F(SettingEditorTest, EachEditorWritesTheSignedNumberAndShowsTheReadBack) {
          &W::Text_hitmplmt,
          "Enter Hi Temp Limit",
          "KD7M_View",
-         "abc",
-         {"S 104  0\r", "R 104\r"},
-         shown("0. Deg F")},
+         "2.5abc",
+         {"S 104  2.5\r", "R 104\r"},
+         shown("2.5 Deg F")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
@@ -189,6 +189,8 @@ TEST_F(SettingEditorTest, ATypedTextWithAControlCharacterOrTooLongIsRefusedWithA
     const Case cases[] = {
         {&W::Text_pswd_Click, "Enter new password:", "ab\rS 57 2", "control character"},
         {&W::Text_serial_nb_Click, "Enter Serial Number", "31C\t1", "control character"},
+        {&W::Text_pswd_Click, "Enter new password:", "5\u20ac\u00fc",
+         "only plain ASCII characters: \"\u20ac\""},
         {&W::Text_pswd_Click, "Enter new password:", QString(24, 'x'), "at most 23 characters"},
         {&W::Text_pipe_id_Click, "Enter Pipe Id", "1e20", "too long"},
     };
@@ -204,28 +206,51 @@ TEST_F(SettingEditorTest, ATypedTextWithAControlCharacterOrTooLongIsRefusedWithA
     EXPECT_EQ(writes().size(), 1u) << "the longest password that fits is sent";
 }
 
-TEST_F(SettingEditorTest, ANumberTooLargeForANumberIsRefusedWithAMessageAndNothingIsSent) {
+TEST_F(SettingEditorTest, ANumberThatCannotBeSentIsRefusedWithItsReasonAndNothingIsSent) {
     ASSERT_TRUE(open());
     const struct {
         Click editor;
         const char* prompt;
         QString answer;
+        const char* message;
     } cases[] = {
-        {&W::Text_cutoff_Click, "Enter Cutoff in selected flow unit", "1e999"},
-        {&W::Text_kfact_Click, "Enter K factor", "-1" + point() + "5e999"},
-        {&W::Text_ch2_20ma_Click, "Enter 20 ma value for CH2", "1e400"},
-        {&W::Text_pipe_id_Click, "Enter Pipe Id", "2e308"},
+        {&W::Text_cutoff_Click, "Enter Cutoff in selected flow unit", "1e999",
+         "is out of range: the number is too large"},
+        {&W::Text_kfact_Click, "Enter K factor", "-1" + point() + "5e999", "the number is too large"},
+        {&W::Text_ch2_20ma_Click, "Enter 20 ma value for CH2", "1e400", "the number is too large"},
+        {&W::Text_pipe_id_Click, "Enter Pipe Id", "2e308", "the number is too large"},
+        {&W::Text_cutoff_Click, "Enter Cutoff in selected flow unit", "abc",
+         "\"abc\" is not a number. Nothing was sent"},
+        {&W::Text_pipe_id_Click, "Enter Pipe Id", "nan", "\"nan\" is not a number"},
+        {&W::Text_kfact_Click, "Enter K factor", "-", "is not a number"},
+        {&W::Text_ch2_4ma_Click, "Enter 4 mA value for CH2", point(), "is not a number"},
+        {&W::Text_maxfreq_Click, "Enter Max Freq", "Hz 500", "is not a number"},
+        {&W::Text_loflolmt_Click, "Enter Lo Flow Alarm", "5\rS 57 2", "control character"},
     };
     const QString before = window->Text_cutoff->text();
+    const QString pipeBefore = window->Text_pipe_id->text();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.prompt);
+        SCOPED_TRACE(c.answer.toStdString());
         ScriptedPrompts prompts;
-        prompts.answerInput(c.prompt, c.answer).answerMessage("is out of range: the number is too large");
+        prompts.answerInput(c.prompt, c.answer).answerMessage(c.message);
         meter.clearRequests();
         (window->*c.editor)();
         EXPECT_TRUE(sent().empty());
     }
     EXPECT_EQ(window->Text_cutoff->text(), before);
+    EXPECT_EQ(window->Text_pipe_id->text(), pipeBefore);
+}
+
+TEST_F(SettingEditorTest, LowFlowLimitShowsItsReadBackWhollyWithTheRegionalSeparator) {
+    ASSERT_TRUE(open());
+    edit(&W::Text_loflolmt_Click, "Enter Lo Flow Alarm", "-0" + point() + "5");
+    EXPECT_EQ(writes(), std::vector<std::string>{"S 103 -.5\r"});
+    EXPECT_EQ(window->Text_loflolmt->text(), shown("-.5 SCFM"));
+
+    Timer_wait::units().FlowUnitIndex = 20;  // MMSCFM
+    edit(&W::Text_loflolmt_Click, "Enter Lo Flow Alarm", "9876.543");
+    EXPECT_EQ(window->Text_loflolmt->text(), shown("9876.543 MMSCFM"));
+    EXPECT_EQ(window->Text_loflolmt->cursorPosition(), 0) << "the box shows its text from the start";
 }
 
 TEST_F(SettingEditorTest, TheSerialNumberShowsTheWritesEcho) {
@@ -235,12 +260,38 @@ TEST_F(SettingEditorTest, TheSerialNumberShowsTheWritesEcho) {
     EXPECT_EQ(window->Text_serial_nb->text(), "31C-041279");
 }
 
-TEST_F(SettingEditorTest, AReadBackWithoutReplyShowsZeroWithTheUnit) {
+TEST_F(SettingEditorTest, AWriteOrReadBackWithoutReplyLeavesTheBoxAndSaysTheMeterDidNotAnswer) {
     ASSERT_TRUE(open());
-    meter.setSilent("R 102");
-    edit(&W::Text_hiflolmt_Click, "Enter Hi Flow Alarm", "400");
-    EXPECT_EQ(window->Text_hiflolmt->text(), shown("0. SCFM"));
-    meter.setSilent("R 42");
-    edit(&W::Text_pswd_Click, "Enter new password:", "abc");
-    EXPECT_EQ(window->Text_pswd->text(), "");
+    struct Case {
+        Click editor;
+        ClickBox* W::*box;
+        const char* prompt;
+        const char* answer;
+        const char* silent;  // "": the meter answers nothing at all
+    };
+    const Case cases[] = {
+        {&W::Text_cutoff_Click, &W::Text_cutoff, "Enter Cutoff in selected flow unit", "0.8", ""},
+        {&W::Text_pipe_id_Click, &W::Text_pipe_id, "Enter Pipe Id", "3", ""},
+        {&W::Text_ch2_20ma_Click, &W::Text_ch2_20ma, "Enter 20 ma value for CH2", "5", ""},
+        {&W::Text_hiflolmt_Click, &W::Text_hiflolmt, "Enter Hi Flow Alarm", "400", "R 102"},
+        {&W::Text_ch2_4ma_Click, &W::Text_ch2_4ma, "Enter 4 mA value for CH2", "5", "R 75"},
+        {&W::Text_pswd_Click, &W::Text_pswd, "Enter new password:", "abc", "R 42"},
+    };
+    const std::string cutoff = meter.value("R 29");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        ClickBox* box = window->*c.box;
+        box->setText("before");
+        if (*c.silent)
+            meter.setSilent(c.silent);
+        else
+            meter.setFault(MeterEmulator::Fault::Silent);
+        ScriptedPrompts prompts;
+        prompts.answerInput(c.prompt, c.answer).answerMessage("No response detected");
+        (window->*c.editor)();
+        meter.setFault(MeterEmulator::Fault::None);
+        if (*c.silent) meter.setSilent(c.silent, false);
+        EXPECT_EQ(box->text(), "before");
+    }
+    EXPECT_EQ(meter.value("R 29"), cutoff) << "the silent meter kept its cut-off";
 }

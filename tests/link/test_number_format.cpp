@@ -129,14 +129,45 @@ TEST_P(NumberFormatTest, ATypedNumberTooLargeForANumberIsRefused) {
         EXPECT_FALSE(NumberFormat::typedNumberRefusal(huge).isEmpty()) << huge.toStdString();
         EXPECT_EQ(NumberFormat::shownNumberValue(huge), 0.0) << huge.toStdString();
     }
-    // Within range, too small to hold (0), or no number at all: nothing to refuse here.
+    // Within range or too small to hold (0): nothing to refuse here.
     for (const QString& fine :
-         QStringList{"1e308", "-1.7976931348623157e308", "1e-999", "0e999", "0.0001e-400", "abc", "", "12",
+         QStringList{"1e308", "-1.7976931348623157e308", "1e-999", "0e999", "0.0001e-400", "12",
                      regional("1.5"), "1e", "0.000" + QString(400, u'0') + "1e300"}) {
         EXPECT_TRUE(NumberFormat::typedNumberRefusal(fine).isEmpty()) << fine.toStdString();
     }
     EXPECT_EQ(NumberFormat::typedNumberRefusal(u" 1e999 "),
               "\"1e999\" is out of range: the number is too large. Nothing was sent to the meter.");
+    EXPECT_EQ(NumberFormat::tooLargeRefusal(u"1e999"), NumberFormat::typedNumberRefusal(u"1e999"));
+}
+
+TEST_P(NumberFormatTest, ATypedTextThatDoesNotBeginWithANumberIsRefused) {
+    for (const QString& none : QStringList{"abc", "nan", "inf", "-", ".", "+", "-.", "e5", " ", "SCFM 12",
+                                           QString(QLocale().decimalPoint())}) {
+        EXPECT_FALSE(NumberFormat::typedNumberRefusal(none).isEmpty()) << none.toStdString();
+        EXPECT_TRUE(NumberFormat::tooLargeRefusal(none).isEmpty()) << "stands for 0 in a gas box";
+    }
+    // Its leading number goes out: the rest of the text does not count.
+    for (const QString& leading : QStringList{"12 SCFM", " -.5", "+3", "5abc", "0", "5.", regional("1.5x")})
+        EXPECT_TRUE(NumberFormat::typedNumberRefusal(leading).isEmpty()) << leading.toStdString();
+    EXPECT_EQ(NumberFormat::typedNumberRefusal(u" abc "),
+              "\"abc\" is not a number. Nothing was sent to the meter.");
+}
+
+TEST_P(NumberFormatTest, ATypedTextForTheMeterGetsAPointOnlyWhenItIsANumber) {
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(NumberFormat::withMeterPoint("12" + point + "5"), "12.5");
+    EXPECT_EQ(NumberFormat::withMeterPoint(" -2" + point + "25 "), " -2.25 ");
+    EXPECT_EQ(NumberFormat::withMeterPoint("1.5"), "1.5");
+    EXPECT_EQ(NumberFormat::withMeterPoint("1,5,3"), "1,5,3") << "no number: as typed";
+    EXPECT_EQ(NumberFormat::withMeterPoint("abc"), "abc");
+}
+
+TEST_P(NumberFormatTest, ShownSignedTextHasTheRegionalSeparatorAndNoBlankForTheSign) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{-0.5, "-.5"}, {12, "12"}, {0, "0"}, {9876.543, "9876.543"}, {0.25, ".25"}};
+    for (const Case& c : cases) EXPECT_EQ(NumberFormat::shownSignedText(c.value), regional(c.text));
 }
 
 TEST_P(NumberFormatTest, ShownTextReadsBackToItsNumber) {
