@@ -107,8 +107,10 @@ void Form_24hrs::editTimeField(const TimeField& field) {
     HandlerScope scope(*this);
     const QString answer = Prompts::input(QString::fromLatin1(field.prompt), EditorTitle);
     if (answer.isEmpty()) return;
-    const std::optional<int> value = TypedTimeField::value(answer, 0, field.highest);
-    if (!value) {
+    const std::optional<double> value = TypedTimeField::value(answer);
+    if (!value) return;
+    // Only the upper bound is the program's: a negative time goes as typed, for the meter to judge.
+    if (*value > field.highest) {
         Prompts::message(TypedTimeField::rangeMessage(QString::fromLatin1(field.caption), 0, field.highest));
         return;
     }

@@ -48,9 +48,6 @@ struct Form_set_rtc::Field {
     ClickBox* Form_set_rtc::*box;
     int reg;
     const char* prompt;
-    const char* name;  // in the message for a value the field cannot take
-    int lowest;
-    int highest;
     int (*fromTime)(const QDateTime&);
 };
 
@@ -58,12 +55,12 @@ const std::array<Form_set_rtc::Field, Form_set_rtc::FieldCount>& Form_set_rtc::f
     using W = Form_set_rtc;
     // clang-format off
     static const std::array<Field, FieldCount> table{{
-        {&W::Text_year,   158, "Enter Year",    "Year",   0, 99, [](const QDateTime& t) { return t.date().year() % 100; }},
-        {&W::Text_month,  159, "Enter Month",   "Month",  1, 12, [](const QDateTime& t) { return t.date().month(); }},
-        {&W::Text_day,    160, "Enter Day",     "Day",    1, 31, [](const QDateTime& t) { return t.date().day(); }},
-        {&W::Text_hour,   161, "Enter Hour",    "Hour",   0, 23, [](const QDateTime& t) { return t.time().hour(); }},
-        {&W::Text_minute, 162, "Enter Minute",  "Minute", 0, 59, [](const QDateTime& t) { return t.time().minute(); }},
-        {&W::Text_second, 163, "Enter Seccond", "Second", 0, 59, [](const QDateTime& t) { return t.time().second(); }},
+        {&W::Text_year,   158, "Enter Year",    [](const QDateTime& t) { return t.date().year() % 100; }},
+        {&W::Text_month,  159, "Enter Month",   [](const QDateTime& t) { return t.date().month(); }},
+        {&W::Text_day,    160, "Enter Day",     [](const QDateTime& t) { return t.date().day(); }},
+        {&W::Text_hour,   161, "Enter Hour",    [](const QDateTime& t) { return t.time().hour(); }},
+        {&W::Text_minute, 162, "Enter Minute",  [](const QDateTime& t) { return t.time().minute(); }},
+        {&W::Text_second, 163, "Enter Seccond", [](const QDateTime& t) { return t.time().second(); }},
     }};
     // clang-format on
     return table;
@@ -156,14 +153,13 @@ void Form_set_rtc::editField(const Field& field) {
     HandlerScope scope(*this);
     const QString answer = Prompts::input(QString::fromLatin1(field.prompt));
     if (answer.isEmpty()) return;
-    const std::optional<int> value = TypedTimeField::value(answer, field.lowest, field.highest);
-    if (!value) {
-        Prompts::message(
-            TypedTimeField::rangeMessage(QString::fromLatin1(field.name), field.lowest, field.highest));
-        return;
-    }
+    // Any whole number goes: the meter judges the staged date and time when they are committed.
+    const std::optional<double> value = TypedTimeField::value(answer);
+    if (!value) return;
     QString reply;
-    if (!TypedRequests::write("S " + registerText(field.reg) + " ", QString::number(*value), reply)) return;
+    if (!TypedRequests::write("S " + registerText(field.reg) + " ", NumberFormat::format(*value, u"0"),
+                              reply))
+        return;
     reply = ReplyValues::ask("R " + registerText(field.reg));
     (this->*field.box)->setText(twoDigits(ReplyValues::wholeFrom(reply, 6)));
 }

@@ -2,15 +2,14 @@
 
 #include "link/number_format.h"
 #include "link/number_text.h"
+#include "link/typed_requests.h"
 
 namespace TypedTimeField {
 
-std::optional<int> value(const QString& answer, int lowest, int highest) {
-    if (!NumberFormat::isNumericText(answer) || !NumberFormat::typedNumberRefusal(answer).isEmpty())
-        return std::nullopt;
-    const double whole = NumberText::roundHalfEven(NumberFormat::shownNumberValue(answer));
-    if (!(whole >= lowest && whole <= highest)) return std::nullopt;
-    return static_cast<int>(whole);
+std::optional<double> value(const QString& answer) {
+    const std::optional<double> number = TypedRequests::typedNumber(answer);
+    if (!number) return std::nullopt;
+    return NumberText::roundHalfEven(*number);
 }
 
 QString rangeMessage(const QString& field, int lowest, int highest) {

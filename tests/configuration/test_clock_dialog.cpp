@@ -93,6 +93,18 @@ TEST_F(ClockDialogTest, EachEditorWritesTheTypedFieldAndShowsTheReadBack) {
         {&D::Text_month_Click, &D::Text_month, "Enter Month", "11.5", {"S 159 12\r", "R 159\r"}, "12"},
         {&D::Text_year_Click, &D::Text_year, "Enter Year", "31", {"S 158 31\r", "R 158\r"}, "31"},
         {&D::Text_hour_Click, &D::Text_hour, "Enter Hour", " 23 ", {"S 161 23\r", "R 161\r"}, "23"},
+        // Any whole number goes: the meter judges the date and time at the commit.
+        {&D::Text_month_Click, &D::Text_month, "Enter Month", "13", {"S 159 13\r", "R 159\r"}, "13"},
+        {&D::Text_day_Click, &D::Text_day, "Enter Day", "31.5", {"S 160 32\r", "R 160\r"}, "32"},
+        {&D::Text_minute_Click, &D::Text_minute, "Enter Minute", "-1", {"S 162 -1\r", "R 162\r"}, "-01"},
+        {&D::Text_year_Click, &D::Text_year, "Enter Year", "2026", {"S 158 2026\r", "R 158\r"}, "2026"},
+        {&D::Text_day_Click, &D::Text_day, "Enter Day", "4th", {"S 160 4\r", "R 160\r"}, "04"},
+        {&D::Text_month_Click,
+         &D::Text_month,
+         "Enter Month",
+         "5\u20ac\u00fc",
+         {"S 159 5\r", "R 159\r"},
+         "05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
@@ -107,9 +119,10 @@ TEST_F(ClockDialogTest, EachEditorWritesTheTypedFieldAndShowsTheReadBack) {
     }
 }
 
-TEST_F(ClockDialogTest, AFieldTheClockCannotTakeIsRefusedWithAMessageAndNothingIsSent) {
+TEST_F(ClockDialogTest, ATypedFieldThatCannotBeSentIsRefusedWithItsReasonAndNothingIsSent) {
     Form_set_rtc* dialog = openClock();
     ASSERT_TRUE(dialog);
+    const QString point = QLocale().decimalPoint();
     struct Case {
         void (D::*editor)();
         const char* prompt;
@@ -117,20 +130,17 @@ TEST_F(ClockDialogTest, AFieldTheClockCannotTakeIsRefusedWithAMessageAndNothingI
         const char* message;
     };
     const Case cases[] = {
-        {&D::Text_month_Click, "Enter Month", "13", "Month can only be from 01 to 12"},
-        {&D::Text_month_Click, "Enter Month", "0", "Month can only be from 01 to 12"},
-        {&D::Text_day_Click, "Enter Day", "31.5", "Day can only be from 01 to 31"},
-        {&D::Text_hour_Click, "Enter Hour", "24", "Hour can only be from 00 to 23"},
-        {&D::Text_minute_Click, "Enter Minute", "-1", "Minute can only be from 00 to 59"},
-        {&D::Text_second_Click, "Enter Seccond", "60", "Second can only be from 00 to 59"},
-        {&D::Text_year_Click, "Enter Year", "2026", "Year can only be from 00 to 99"},
-        {&D::Text_day_Click, "Enter Day", "4th", "Day can only be from 01 to 31"},
-        {&D::Text_day_Click, "Enter Day", "1e400", "Day can only be from 01 to 31"},
-        {&D::Text_hour_Click, "Enter Hour", "1e400", "Hour can only be from 00 to 23"},
-        {&D::Text_hour_Click, "Enter Hour", "9\r", "Hour can only be from 00 to 23"},
+        {&D::Text_month_Click, "Enter Month", "5\rS 57 2", "control character"},
+        {&D::Text_hour_Click, "Enter Hour", "9\r", "control character"},
+        {&D::Text_month_Click, "Enter Month", "nan", "\"nan\" is not a number. Nothing was sent"},
+        {&D::Text_day_Click, "Enter Day", "-", "is not a number"},
+        {&D::Text_day_Click, "Enter Day", point, "is not a number"},
+        {&D::Text_hour_Click, "Enter Hour", "1e400", "the number is too large"},
+        {&D::Text_year_Click, "Enter Year", "1e30", "too long for the meter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
+        meter.clearRequests();
         ScriptedPrompts prompts;
         prompts.answerInput(c.prompt, c.answer).answerMessage(c.message);
         (dialog->*c.editor)();

@@ -114,6 +114,25 @@ TEST_F(DailyTotalDialogTest, EachContractTimeEditorWritesTwoDigitsAndShowsTheRea
          "59",
          {"S 144 59\r", "R 144\r"},
          "59"},
+        // Only the upper bound is checked: a negative time goes as typed.
+        {&D::Text_second_Click,
+         &D::Text_second,
+         "Enter Second contract time",
+         "-1",
+         {"S 144 -01\r", "R 144\r"},
+         "-01"},
+        {&D::Text_minute_Click,
+         &D::Text_minute,
+         "Enter Minute contract time",
+         "-30.5",
+         {"S 143 -30\r", "R 143\r"},
+         "-30"},
+        {&D::Text_hour_Click,
+         &D::Text_hour,
+         "Enter Hour contract time",
+         "5\u20ac\u00fc",
+         {"S 142 05\r", "R 142\r"},
+         "05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
@@ -128,7 +147,7 @@ TEST_F(DailyTotalDialogTest, EachContractTimeEditorWritesTwoDigitsAndShowsTheRea
     }
 }
 
-TEST_F(DailyTotalDialogTest, ATimeOutsideTheDayIsRefusedWithAMessageAndNothingIsSent) {
+TEST_F(DailyTotalDialogTest, ATimePastTheDayOrOneThatCannotBeSentIsRefusedWithItsReason) {
     Form_24hrs* dialog = openDailyTotal();
     ASSERT_TRUE(dialog);
     const QStringList before = shown(*dialog);
@@ -142,8 +161,12 @@ TEST_F(DailyTotalDialogTest, ATimeOutsideTheDayIsRefusedWithAMessageAndNothingIs
         {&D::Text_hour_Click, "Enter Hour contract time", "23.5", "Hour can only be from 00 to 23"},
         {&D::Text_hour_Click, "Enter Hour contract time", "24", "Hour can only be from 00 to 23"},
         {&D::Text_minute_Click, "Enter Minute contract time", "60", "Minute can only be from 00 to 59"},
-        {&D::Text_second_Click, "Enter Second contract time", "-1", "Second can only be from 00 to 59"},
-        {&D::Text_second_Click, "Enter Second contract time", "ten", "Second can only be from 00 to 59"},
+        {&D::Text_second_Click, "Enter Second contract time", "ten",
+         "\"ten\" is not a number. Nothing was sent"},
+        {&D::Text_hour_Click, "Enter Hour contract time", "nan", "is not a number"},
+        {&D::Text_hour_Click, "Enter Hour contract time", "5\rS 57 2", "control character"},
+        {&D::Text_minute_Click, "Enter Minute contract time", "-1e400", "the number is too large"},
+        {&D::Text_second_Click, "Enter Second contract time", "-1e30", "too long for the meter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
