@@ -168,7 +168,7 @@ void Form_cal::editCell(int row, int col) {
         }
         value = velocityText(*velocity.value);
     } else {
-        value = correctionText(answer);
+        value = NumberFormat::withMeterPoint(answer);
     }
     QString reply;
     if (!TypedRequests::write(QStringLiteral("S ") + threeDigits(reg) + u' ', value, reply)) return;

@@ -154,12 +154,6 @@ QString nanMessage(int point) {
     return QStringLiteral(" value is set to NaN for point:") + NumberFormat::signedNumberText(point);
 }
 
-QString correctionText(const QString& typed) {
-    const QString separator = QLocale().decimalPoint();
-    if (separator == u"." || typed.contains(u'.') || !NumberFormat::isNumericText(typed)) return typed;
-    return QString(typed).replace(separator, QStringLiteral("."));
-}
-
 QString velocityText(double velocity) {
     // The pattern writes the regional separator; the meter takes ".".
     return NumberFormat::format(velocity, u"0.###").replace(QLocale().decimalPoint(), QStringLiteral("."));

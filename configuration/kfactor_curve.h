@@ -71,10 +71,6 @@ QString correctionCell(int point, const QString& reply, bool& nanValue);
 // The message for a correction the meter reports as NaN.
 QString nanMessage(int point);
 
-// A typed correction as the meter takes it: as typed, except that a number
-// typed with the regional decimal separator gets ".".
-QString correctionText(const QString& typed);
-
 // The velocity as the meter takes it: pattern "0.###" with "." as the decimal point.
 QString velocityText(double velocity);
 

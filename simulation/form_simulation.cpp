@@ -5,6 +5,7 @@
 
 #include "link/app_version_text.h"
 #include "link/kd7m.h"
+#include "link/number_format.h"
 #include "link/number_text.h"
 #include "link/shared_registers.h"
 #include "link/typed_requests.h"
@@ -150,9 +151,11 @@ void Form_simulation::enableChecks(bool enabled) {
 
 void Form_simulation::editValue(const ValueEditor& editor) {
     HandlerScope scope(*this);
-    const QString value = Prompts::input(editor.prompt, editor.title);
-    if (value.isEmpty()) return;
-    // The meter judges the value as typed, as long as it fits one request.
+    const QString answer = Prompts::input(editor.prompt, editor.title);
+    if (answer.isEmpty()) return;
+    // The meter judges the value as typed, as long as it fits one request; it
+    // reads a number with ".", whatever the regional settings.
+    const QString value = NumberFormat::withMeterPoint(answer);
     const QString requestStart = QString::fromLatin1(editor.write);
     if (!TypedRequests::fits(requestStart, value)) return;
     rawExchange(withCr(requestStart + value));

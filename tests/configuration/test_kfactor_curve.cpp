@@ -119,7 +119,6 @@ TEST(KFactorCurve, CellsShowTheRepliesAsTheMeterGaveThem) {
 }
 
 TEST(KFactorCurve, ValuesReachTheMeterWithAPoint) {
-    const QString point = QLocale().decimalPoint();
     struct Case {
         double velocity;
         const char* text;
@@ -129,8 +128,4 @@ TEST(KFactorCurve, ValuesReachTheMeterWithAPoint) {
         {1234567.8915, "1234567.892"},
     };
     for (const Case& c : cases) EXPECT_EQ(velocityText(c.velocity), c.text) << c.velocity;
-    EXPECT_EQ(correctionText("1" + point + "5"), "1.5");
-    EXPECT_EQ(correctionText(" -2" + point + "25 "), " -2.25 ");
-    EXPECT_EQ(correctionText("1.5"), "1.5");
-    EXPECT_EQ(correctionText("abc"), "abc") << "anything else goes as typed";
 }

@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +158,35 @@ TEST_F(SimulationWindowTest, ValueEditorsWriteTheTypedTextAndShowWhatTheMeterRea
     EXPECT_EQ(sent(), (Lines{"S 058 7", "R 058"}));
     EXPECT_TRUE(prompts.allAnswered());
     EXPECT_EQ(prompts.seen()[1].title, "Flow Simulation");
+}
+
+TEST_F(SimulationWindowTest, ANumberTypedWithTheRegionalSeparatorGoesWithAPointAndOtherTextAsTyped) {
+    open();
+    sent();
+    const QString point = QLocale().decimalPoint();
+    struct Case {
+        QString typed;
+        const char* request;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"12" + point + "5", "S 045 12.5", "12.5"},
+        {" -0" + point + "25 ", "S 045  -0.25 ", " -0.25 "},
+        {"1,5,3", "S 045 1,5,3", "1,5,3"},
+        {"abc", "S 045 abc", "abc"},
+    };
+    ScriptedPrompts prompts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts.answerInput("Enter Flow simulation value:", c.typed);
+        window().txtFlow_Click();
+        EXPECT_EQ(sent(), (Lines{c.request, "R 045"}));
+        EXPECT_EQ(meter.value("R 45"), c.stored);
+    }
+    prompts.answerInput("Enter Flow simulation value:", "5\u20ac\u00fc")
+        .answerMessage("only plain ASCII characters: \"\u20ac\"");
+    window().txtFlow_Click();
+    EXPECT_TRUE(sent().empty());
 }
 
 // A request is at most 30 characters: "S 045 ", the value and the carriage return.
