@@ -18,11 +18,13 @@ QString controlRefusal() {
     return QStringLiteral("The value may hold no line break, tab or other control character.") + NothingSent;
 }
 
-// The first character of `text` that the meter's plain ASCII requests cannot carry.
-std::optional<QChar> firstNonAscii(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 0x7f) return c;
-    return std::nullopt;
+// The first character of `text` beyond plain ASCII, a surrogate pair whole.
+QString firstNonAscii(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() <= 0x7f) continue;
+        return text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
+    }
+    return {};
 }
 
 void tell(const QString& reason) { Prompts::message(reason, Prompts::Buttons::Ok, Prompts::Icon::Warning); }
@@ -30,10 +32,13 @@ void tell(const QString& reason) { Prompts::message(reason, Prompts::Buttons::Ok
 }  // namespace
 
 QString refusal(const QString& requestStart, const QString& value) {
-    if (std::any_of(value.begin(), value.end(), isControl)) return controlRefusal();
-    if (const std::optional<QChar> c = firstNonAscii(value))
-        return QStringLiteral("The value may hold only plain ASCII characters: \"%1\" is not one.").arg(*c) +
+    // Checked with its closing carriage return, so that a value may not end in one either.
+    if (!FrameChecks::IsSingleRequestText(value + u'\r')) {
+        if (std::any_of(value.begin(), value.end(), isControl)) return controlRefusal();
+        return QStringLiteral("The value may hold only plain ASCII characters: \"%1\" is not one.")
+                   .arg(firstNonAscii(value)) +
                NothingSent;
+    }
     // The closing carriage return counts as one character of the request.
     const int room = FrameChecks::MaxFrameLength - int(requestStart.size()) - 1;
     if (value.size() > room)
