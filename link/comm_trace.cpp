@@ -33,6 +33,21 @@ constexpr qsizetype MaxSecretFrames = 16;
 
 bool isReceivedKind(const QString& kind) { return kind == TraceResponse || kind == TraceBadResponse; }
 
+// Whether a reply that echoes `key` can only be the answer to a request sent
+// after the last one for register 24 or 42: such a request was sent since,
+// and none of the same letter and register before, whose answer it might be
+// coming late.
+bool answersARequestAfterTheLastSecretOne(const LinkState& link, const RequestKey& key) {
+    bool sentAfter = false;
+    for (const LinkState::SentRequest& sent : link.SentLog) {
+        if (sent.order == 0 || sent.key.letter != key.letter || sent.key.registerNumber != key.registerNumber)
+            continue;
+        if (sent.order <= link.LastSecretSend) return false;
+        sentAfter = true;
+    }
+    return sentAfter;
+}
+
 // The line is kept as it came; its masking and joining wait until it is read.
 void addLine(const QString& kind, const QString& frames) {
     LinkState& link = KD7M::linkState();
@@ -45,16 +60,13 @@ void addLine(const QString& kind, const QString& frames) {
     link.CommTrace.set(link.CommTraceIndex, {stamp(), kind, frames, std::move(known)});
     if (++link.CommTraceIndex > LinkState::TraceLines - 1) link.CommTraceIndex = 0;
     if (!received || !secrets.replyAwaited) return;
-    // The meter answers in order: once a password frame has come and then the
-    // answer to a later request comes first, no part of a password reply can
-    // follow.
-    if (link.PasswordReplySeen && link.LastRequestRegister >= 0 &&
-        SecretMask::StartsWithEchoOf(frames, link.LastRequestLetter, link.LastRequestRegister)) {
-        secrets.replyAwaited = false;
-        secrets.unknownValueAwaited = false;
-        return;
+    for (const RequestKey& key : SecretMask::WholeFrames(frames, link.ChecksumDisabled)) {
+        if (answersARequestAfterTheLastSecretOne(link, key)) {
+            secrets.replyAwaited = false;
+            secrets.unknownValueAwaited = false;
+            return;
+        }
     }
-    if (SecretMask::ContainsPasswordHeader(frames)) link.PasswordReplySeen = true;
 }
 
 }  // namespace
@@ -64,16 +76,16 @@ void setTraceClock(std::function<QDateTime()> clock) { traceClock() = std::move(
 void NoteSentRequest(const QString& request) {
     LinkState& link = KD7M::linkState();
     const SecretMask::RequestHeader header = SecretMask::ReadRequestHeader(request);
+    const RequestKey key{header.letter, header.registerNumber};
     auto& recent = link.Secrets.recentRequests;
-    recent[link.RecentRequestSlot] = {header.letter, header.registerNumber};
+    recent[link.RecentRequestSlot] = key;
     link.RecentRequestSlot = (link.RecentRequestSlot + 1) % static_cast<int>(recent.size());
-    if (!header.secret) {
-        link.LastRequestLetter = header.letter;
-        link.LastRequestRegister = header.registerNumber;
-        return;
-    }
-    link.LastRequestRegister = -1;
-    link.PasswordReplySeen = false;
+    link.Secrets.answering = key;
+    ++link.SentCount;
+    link.SentLog[static_cast<std::size_t>(link.SentCount % qint64(link.SentLog.size()))] = {key,
+                                                                                            link.SentCount};
+    if (!header.secret) return;
+    link.LastSecretSend = link.SentCount;
     TraceSecrets& secrets = link.Secrets;
     secrets.replyAwaited = true;
     if (header.letter != u'S' || header.valueStart < 0) {

@@ -29,7 +29,8 @@ void SaveCommTrace();
 // that a write to register 24 or 42 carries, so that it is masked in whatever
 // comes back, also where a reply is cut or run together with another; and
 // that a reply for one of them is awaited, so that what may be its tail is
-// masked until a reply shows the meter has answered it.
+// masked until the answer to a later request shows that no part of it can
+// follow (the last of the request's sendings answered or given up).
 void NoteSentRequest(const QString& request);
 
 // The clock of the stamps (tests set one; nullptr: the system clock).

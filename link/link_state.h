@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 #include "link/trace_ring.h"
 
@@ -26,13 +27,17 @@ struct LinkState {
     int CommTraceIndex = 0;
     // What the trace knows of the passwords that may pass; never shown.
     TraceSecrets Secrets;
-    // The last request when it was for another register than 24 or 42
-    // (register -1 otherwise), and whether a password frame has come since the
-    // last request for one. A reply that then starts with the last request's
-    // echo shows that the meter has answered every request before it.
-    QChar LastRequestLetter;
-    int LastRequestRegister = -1;
-    bool PasswordReplySeen = false;
+    // The requests sent lately in the order they went out, and the place of
+    // the last one for register 24 or 42. The meter answers in order: a whole
+    // reply to a request sent after that one, of a letter and register not
+    // sent before it, shows that no part of its reply can follow.
+    struct SentRequest {
+        RequestKey key;
+        qint64 order = 0;
+    };
+    std::array<SentRequest, 16> SentLog{};
+    qint64 SentCount = 0;
+    qint64 LastSecretSend = 0;
     int RecentRequestSlot = 0;  // where the next request goes in Secrets.recentRequests
 };
 

@@ -59,9 +59,8 @@ double fieldValue(QStringView t, const Field& f) {
 
 // Which characters may stand before the blank of a password frame's header.
 enum class HeaderLetter {
-    Any,         // at the start of a piece, where the exchange reads any request's register
-    UpperCase,   // inside a piece, where a cut frame's last character may join the next one
-    ReadOrWrite  // the letters the meter echoes for a read or write
+    Any,        // at the start of a piece, where the exchange reads any request's register
+    UpperCase,  // inside a piece, where a cut frame's last character may join the next one
 };
 
 // Where the value of a password frame whose letter stands at `at` begins
@@ -72,7 +71,6 @@ enum class HeaderLetter {
 qsizetype secretValueAt(QStringView t, qsizetype at, qsizetype end, HeaderLetter letter) {
     if (at + 2 >= end || t[at + 1] != u' ') return -1;
     if (letter == HeaderLetter::UpperCase && !isUpperLetter(t[at])) return -1;
-    if (letter == HeaderLetter::ReadOrWrite && t[at] != u'R' && t[at] != u'S') return -1;
     const Field f = fieldAt(t, at, end);
     qsizetype digitsEnd = f.begin;
     while (digitsEnd < f.end && isDigit(t[digitsEnd])) ++digitsEnd;
@@ -116,26 +114,28 @@ struct Piece {
     QStringView digits;
 };
 
-// Whether the frame at `at` echoes a request sent lately, or begins as its
-// echo does where the text ends before the register number does.
-bool echoesRecentRequest(QStringView t, qsizetype at, const Piece& piece, const TraceSecrets& secrets) {
+// Whether the frame at `at` echoes this request, or begins as its echo does
+// where the text ends before the register number does.
+bool echoes(QStringView t, qsizetype at, const Piece& piece, const RequestKey& key) {
+    if (key.letter != t[at] || key.registerNumber < 0) return false;
     const Field f = fieldAt(t, at, piece.end);
-    const QStringView digits = t.mid(f.begin, f.end - f.begin);
     const bool cutInField = !piece.hasCr && !f.blankAfter;
-    const double reg = fieldValue(t, f);
-    return std::any_of(secrets.recentRequests.begin(), secrets.recentRequests.end(),
-                       [&](const RequestKey& key) {
-                           if (key.letter != t[at] || key.registerNumber < 0) return false;
-                           return key.registerNumber == reg ||
-                                  (cutInField && QString::number(key.registerNumber).startsWith(digits));
-                       });
+    return key.registerNumber == fieldValue(t, f) ||
+           (cutInField && QString::number(key.registerNumber).startsWith(t.mid(f.begin, f.end - f.begin)));
 }
 
-// Whether a frame starts at `at` that is taken for what it seems.
+// Whether a frame starts at `at` that is taken for what it seems. While the
+// meter's password is awaited only the echo of the request the text answers
+// is: the password reply may come with another register's echo and sound
+// checksum digits.
 bool trustedFrameAt(QStringView t, qsizetype at, const Piece& piece, const TraceSecrets& secrets) {
     if (!frameStartsAt(t, at, piece.end)) return false;
-    if (!secrets.replyAwaited || echoesRecentRequest(t, at, piece, secrets)) return true;
-    return checksumBegins(t.mid(at, piece.end - at), {}, piece.digits);
+    if (secrets.unknownValueAwaited) return echoes(t, at, piece, secrets.answering);
+    if (!secrets.replyAwaited) return true;
+    const auto& recent = secrets.recentRequests;
+    return std::any_of(recent.begin(), recent.end(),
+                       [&](const RequestKey& key) { return echoes(t, at, piece, key); }) ||
+           checksumBegins(t.mid(at, piece.end - at), {}, piece.digits);
 }
 
 // The first header at or after `from` inside a piece that starts a password
@@ -273,6 +273,17 @@ bool isChecksumOfPieceBefore(QStringView t, const std::array<qsizetype, 2>& star
     return false;
 }
 
+// A code sent in a login or a password write is masked wherever it stands,
+// whatever register the frame around it names: a meter may echo another one.
+void maskSentCodes(QStringView t, QString& out, const QStringList& sentFrames) {
+    for (const QString& frame : sentFrames) {
+        const QStringView code = QStringView(frame).mid(frame.indexOf(u' ', 2) + 1);
+        if (code.isEmpty()) continue;
+        for (qsizetype at = t.indexOf(code); at >= 0; at = t.indexOf(code, at + 1))
+            maskRange(out, at, at + code.size());
+    }
+}
+
 qsizetype hexCountAfter(QStringView t, qsizetype cr) {
     qsizetype count = 0;
     while (count < 2 && cr + 1 + count < t.size() && isUpperHex(t[cr + 1 + count])) ++count;
@@ -302,6 +313,7 @@ QString Masked(const QString& frames, const TraceSecrets& secrets) {
         starts = {cr + 1 + hex, hex > 0 && !checksum ? cr + 1 : -1};
         pos = cr + 1;
     }
+    maskSentCodes(t, out, secrets.sentFrames);
     return out;
 }
 
@@ -318,20 +330,20 @@ RequestHeader ReadRequestHeader(QStringView request) {
     return header;
 }
 
-bool StartsWithEchoOf(QStringView received, QChar letter, int registerNumber) {
-    const qsizetype cr = received.indexOf(u'\r');
-    if (cr < 0 || received.isEmpty() || received[0] != letter || !frameStartsAt(received, 0, cr))
-        return false;
-    return fieldValue(received, fieldAt(received, 0, cr)) == registerNumber;
-}
-
-bool ContainsPasswordHeader(QStringView received) {
-    qsizetype end = -1;
-    for (qsizetype at = 0; at < received.size(); ++at) {
-        if (at > end && (end = received.indexOf(u'\r', at)) < 0) end = received.size();
-        if (secretValueAt(received, at, end, HeaderLetter::ReadOrWrite) >= 0) return true;
+QVarLengthArray<RequestKey, 4> WholeFrames(QStringView received, bool checksumOff) {
+    QVarLengthArray<RequestKey, 4> keys;
+    for (qsizetype at = 0; at < received.size();) {
+        const qsizetype cr = received.indexOf(u'\r', at);
+        if (cr < 0 || !frameStartsAt(received, at, cr)) break;
+        const Field f = fieldAt(received, at, cr);
+        if (!f.blankAfter) break;
+        if (!checksumOff && (cr + 3 > received.size() ||
+                             !checksumBegins(received.mid(at, cr - at), {}, received.mid(cr + 1, 2))))
+            break;
+        keys.append({received[at], static_cast<int>(fieldValue(received, f))});
+        at = checksumOff ? cr + 1 : cr + 3;
     }
-    return false;
+    return keys;
 }
 
 }  // namespace SecretMask

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 
 #include "link/comm_trace.h"
 #include "link/kd7m.h"
@@ -116,13 +117,21 @@ TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
             {"4 7|", "4 *|"},                        // checksum off
             {"4 7|" + otherSum, "4 *|" + otherSum},  // digits of another frame, or garbled ones
             {"7|" + otherSum, "*|" + otherSum},
-            {"2 7|" + otherSum, "2 7|" + otherSum},  // no end of the frame sent
-            {"R 21 7|" + otherSum, "R 21 7|" + otherSum},
             {"xyS 24 7|", "xyS 24 *|"},  // after characters that are no frame
-            {"R 21 7|" + otherSum + "24 7", "R 21 7|" + otherSum + "24 *"},  // cut at both ends
-            {"R 21 7|" + otherSum + "S 2", "R 21 7|" + otherSum + "S 2"},
+            // A code sent stands for itself wherever it stands, whatever the
+            // frame around it names, short as it may be.
+            {"2 7|" + otherSum, "2 *|" + otherSum},
+            {"R 21 7|" + otherSum, "R 21 *|" + otherSum},
+            {"R 21 7|" + otherSum + "S 2", "R 21 *|" + otherSum + "S 2"},
         },
         sent);
+    // A meter that echoes another register: the login's echo names 25.
+    const TraceSecrets login{{"S 024 4719", "S 24 4719"}, true, false, {{{u'S', 24}, {u'R', 17}}}};
+    ASSERT_EQ(sum("S 25 4719"), "52");
+    expectMasked({{"S 25 4719|52", "S 25 ****|52"},
+                  {"R 0 14719.5|" + sum("R 0 14719.5"), "R 0 1****.5|" + sum("R 0 14719.5")},
+                  {"R 17 2|" + sum("R 17 2"), "R 17 2|" + sum("R 17 2")}},
+                 login);
     // An all-digit code after a frame that lost its checksum digits: its first
     // characters are no checksum of that frame.
     const TraceSecrets service{{"S 24 8517"}, false, false};
@@ -135,7 +144,7 @@ TEST(MaskSecrets, APasswordSentEarlierIsMaskedWhereItsFrameWasCut) {
 
 TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
     // The meter's own password, read and not known: by position only.
-    const TraceSecrets awaited{{}, true, true, {{{u'R', 42}, {u'R', 22}}}, false};
+    const TraceSecrets awaited{{}, true, true, {{{u'R', 42}, {u'R', 22}}}, false, {u'R', 22}};
     const QString pwSum = sum("R 42 4321");
     ASSERT_EQ(pwSum, "5D");
     const QString sum22 = sum("R 22 0");
@@ -149,12 +158,10 @@ TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
             {"2 4321|5D", "2 ****|5D"},
             {"4321|5D", "****|**"},
             {"21|5D", "**|**"},
-            {"4321", "****"},    // cut at both ends
-            {"b 12|", "****|"},  // of the password "ab 12"; frames start with a capital
-                                 // Split: the head alone, then the rest.
-            {"R 4", "R 4"},
-            {"R 42 43", "R 42 **"},
-            // Run together with the next reply.
+            {"4321", "****"},        // cut at both ends
+            {"b 12|", "****|"},      // of the password "ab 12"; frames start with a capital
+            {"R 42 43", "R 42 **"},  // split: the head alone, then the rest
+                                     // Run together with the next reply.
             {"2 4321|5DR 22 0|" + sum22, "2 ****|5DR 22 0|" + sum22},
             // Other frames stand; garbage does not, nor digits that are no
             // checksum of the frame before, nor the value of a frame whose
@@ -165,14 +172,27 @@ TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
             {"R 22 0|" + badSum22 + "R 22 0|" + sum22, "R 22 *|**R 22 0|" + sum22},
             {"R 22 04321|5D", "R 22 *****|**"},
             {"xxR 42 4321|5D", "**R 42 ****|5D"},
-            // A frame that echoes no request sent and is not shown sound by
-            // its checksum: the password's with a character lost.
+            // A frame that does not echo the request the text answers, sound
+            // or not: the password's with a character lost, or with a wrong
+            // echo.
             {"R 2 4321|5D", "********|**"},
-            {"R 23 5|" + sum("R 23 5"), "R 23 5|" + sum("R 23 5")},
+            {"R 23 5|" + sum("R 23 5"), "******|" + sum("R 23 5")},
+            {"R 43 5382|54", "*********|54"},
+            {"R 42 5382|55R 22 0|" + sum22, "R 42 ****|55R 22 0|" + sum22},
             {"6F 42 4321|5D", "*F 42 ****|**"},  // the end of another frame and a cut one
             {"R 42Pw|", "R 42**|"},              // the blank after the register lost
         },
         awaited);
+    // In the wait for the password's own read.
+    TraceSecrets ownWait = awaited;
+    ownWait.answering = {u'R', 42};
+    ASSERT_EQ(sum("R 43 5382"), "54");
+    expectMasked({{"R 4", "R 4"},
+                  {"R 42 5382|55", "R 42 ****|55"},
+                  {"R 43 5382|54", "*********|54"},
+                  {"S 42 5382|", "S 42 ****|"},
+                  {"R 22 0|" + sum22, "******|" + sum22}},
+                 ownWait);
     TraceSecrets checksumOff = awaited;
     checksumOff.checksumOff = true;
     expectMasked({{" 42 4321|", "********|"},
@@ -184,6 +204,7 @@ TEST(MaskSecrets, WhileAPasswordReplyIsAwaitedWhatMayBeItsTailIsMasked) {
     // its password; what no sent frame accounts for is masked whole.
     const TraceSecrets login{{"S 24 Qw3e"}, true, false, {{{u'S', 24}, {u'R', 17}}}, true};
     expectMasked({{"4 Qw3e|", "4 ****|"},
+                  {"S 25 Qw3e|", "*********|"},
                   {"xxS 24 Q", "**S 24 *"},
                   {"e|", "*|"},
                   {"2 0|", "***|"},
@@ -222,6 +243,32 @@ TEST_F(CommTraceTest, APasswordReplyIsAwaitedUntilTheNextRequestIsAnsweredFirst)
                                   "Err Response Detected, rx=****|", "Response: R 22 0|" + sum22,
                                   "Err Response Detected, rx=4321|", "Response: R 22 0|" + sum22,
                                   "Err Response Detected, rx=****|"}));
+}
+
+TEST_F(CommTraceTest, AnEchoOfARequestAlsoSentBeforeThePasswordsReadDoesNotEndTheWaitForIt) {
+    const QString pwSum = sum("R 42 5382");
+    const QString sum22 = sum("R 22 0");
+    const QString sum17 = sum("R 17 2");
+    Timer_wait::NoteSentRequest("R 22\r");  // answered late
+    Timer_wait::NoteSentRequest("R 042\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 22 0\r" + sum22);
+    Timer_wait::NoteSentRequest("R 042\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 42 5382\r" + pwSum);
+    // This echo may be the first R 22's answer coming late again, and the
+    // second read's answer may still follow it.
+    Timer_wait::NoteSentRequest("R 22\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 22 0\r" + sum22);
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "5382\r" + pwSum);
+    // The answer to a register not asked for before the read: the meter has
+    // answered every request before it.
+    Timer_wait::NoteSentRequest("R 017\r");
+    Timer_wait::AddCommTrace(Timer_wait::TraceResponse, "R 17 2\r" + sum17);
+    Timer_wait::AddCommTrace(Timer_wait::TraceBadResponse, "5382\r");
+    QStringList lines;
+    for (int i = 0; i < link().CommTraceIndex; ++i) lines << shown(link().CommTrace[i].mid(19));
+    EXPECT_EQ(lines, QStringList({"Response: ******|" + sum22, "Response: R 42 ****|" + pwSum,
+                                  "Response: R 22 0|" + sum22, "Err Response Detected, rx=****|**",
+                                  "Response: R 17 2|" + sum17, "Err Response Detected, rx=5382|"}));
 }
 
 TEST_F(CommTraceTest, ALineIsMaskedWithThePasswordsKnownWhenItWasTraced) {
@@ -381,6 +428,63 @@ TEST_F(CommTraceTest, PasswordsAreMaskedInRepliesThatComeLateSplitOrGarbled) {
             EXPECT_TRUE(file.contains("Response: R 22 0\r")) << readable.toStdString();
             EXPECT_TRUE(file.contains("Response: R 42 ******\r")) << readable.toStdString();
         }
+    }
+}
+
+// A session of logins and password reads and writes against a meter whose
+// replies now and then echo another register or letter (with sound checksum
+// digits), come late, in two parts, run together with the next one or with
+// garbage after them. Whatever the link makes of them, the saved trace must
+// hold no part of a password. The faults are drawn from a fixed seed.
+TEST_F(CommTraceTest, NoPasswordReachesTheTraceFromWrongEchoesAmongLateSplitAndRunTogetherReplies) {
+    using Fault = MeterEmulator::Fault;
+    const Fault faults[] = {
+        Fault::WrongRegister,   Fault::WrongRegister, Fault::WrongLetter, Fault::Late,
+        Fault::LateTail,        Fault::SplitReply,    Fault::HeldReply,   Fault::HeldUntilNextRequest,
+        Fault::TrailingGarbage, Fault::BadChecksum};
+    const char* faultNames[] = {"none",         "silent",    "bad-sum", "lower-sum", "wrong-reg",
+                                "wrong-letter", "no-value",  "split",   "garbage",   "nan",
+                                "late",         "held-next", "held",    "late-tail"};
+    const QStringList secrets = {"Lg4719", "Pw5382", "Nw9264"};
+    const QStringList session = {"S 024 Lg4719\r", "R 017\r",        "R 22\r",   "R 042\r",
+                                 "R 22\r",         "S 042 Nw9264\r", "R 43\r",   "R 042\r",
+                                 "R 017\r",        "R 22\r",         "S 24 ?\r", "R 23\r"};
+    constexpr int Runs = 40;
+    std::mt19937 random(20261216);
+    for (int run = 0; run < Runs; ++run) {
+        KD7M::resetLinkState();
+        link().ChecksumDisabled = run % 4 == 3;
+        meter.setValue("R 42", secrets[1].toStdString());
+        std::vector<Fault> schedule(44, Fault::None);
+        for (Fault& fault : schedule)
+            if (random() % 2) fault = faults[random() % std::size(faults)];
+        meter.setFaultSequence(schedule);
+        QString reply;
+        for (const QString& request : session) KD7M::SendCommand(request, reply);
+        // What is still on its way or held by the meter is traced with the
+        // exchanges after the session's.
+        meter.setFaultSequence({});
+        for (int i = 0; i < 2; ++i) {
+            Timer_wait::WaitMs(200);
+            KD7M::SendCommand("R 22\r", reply);
+        }
+
+        const QByteArray file = saveTo(dir.filePath("trace.txt"));
+        QStringList leaks;
+        for (const QByteArray& line : file.split('\n')) {
+            for (const QString& secret : secrets)
+                for (int i = 0; i + 3 <= secret.size(); ++i)
+                    if (line.contains(secret.mid(i, 3).toLatin1()))
+                        leaks << QString::fromLatin1(line).replace("\r", "|");
+        }
+        leaks.removeDuplicates();
+        if (leaks.isEmpty()) continue;
+        QStringList drawn;
+        for (Fault fault : schedule) drawn << faultNames[static_cast<int>(fault)];
+        ADD_FAILURE() << "run " << run << (link().ChecksumDisabled ? " checksum off" : "") << ", faults "
+                      << drawn.join(' ').toStdString() << "\n"
+                      << leaks.join('\n').toStdString() << "\nwhole trace:\n"
+                      << QString::fromLatin1(file).replace("\r\n", "\n").replace("\r", "|").toStdString();
     }
 }
 

@@ -190,6 +190,11 @@ void MeterEmulator::setFault(Fault fault, int count) {
     faultCount_ = count;
 }
 
+void MeterEmulator::setFaultSequence(std::vector<Fault> faults) {
+    std::lock_guard lock(mutex_);
+    faultSequence_.assign(faults.rbegin(), faults.rend());
+}
+
 void MeterEmulator::setReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     delay_ = delay;
@@ -275,6 +280,11 @@ std::string MeterEmulator::lineSettings() const {
 
 MeterEmulator::Fault MeterEmulator::takeFault() {
     std::lock_guard lock(mutex_);
+    if (!faultSequence_.empty()) {
+        const Fault f = faultSequence_.back();
+        faultSequence_.pop_back();
+        return f;
+    }
     if (fault_ == Fault::None || faultCount_ == 0) return Fault::None;
     if (faultCount_ > 0 && --faultCount_ == 0) {
         const Fault f = fault_;

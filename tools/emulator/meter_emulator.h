@@ -76,6 +76,9 @@ class MeterEmulator {
 
     // The next `count` requests (-1: every one) meet this fault.
     void setFault(Fault fault, int count = -1);
+    // The next requests meet these faults, one each in this order (Fault::None
+    // for a request answered as it should be); setFault's fault comes after.
+    void setFaultSequence(std::vector<Fault> faults);
     // Every answer waits this long first.
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests for this key ("R 29") get no answer while silenced.
@@ -124,6 +127,7 @@ class MeterEmulator {
     MeterData data_;
     Fault fault_ = Fault::None;
     int faultCount_ = 0;
+    std::vector<Fault> faultSequence_;  // in reverse: the next request's fault is the last
     std::chrono::milliseconds delay_{0};
     std::vector<Request> requests_;
     std::string heldUntilNext_;  // sent when the next request comes in
