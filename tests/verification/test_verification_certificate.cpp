@@ -5,7 +5,6 @@
 #include <QProcess>
 
 #include "link/meter_units.h"
-#include "platform/spreadsheet/pdf_opener.h"
 #include "platform/spreadsheet/sheet_table_model.h"
 #include "platform/spreadsheet/sheet_window.h"
 #include "platform/spreadsheet/worksheet.h"
@@ -16,26 +15,6 @@
 #include "verification/verification_windows.h"
 
 namespace {
-
-// Stands for the PDF viewer: records what it was asked to show.
-class RecordingViewer : public Spreadsheet::PdfOpener {
-  public:
-    RecordingViewer() { install(this); }
-    ~RecordingViewer() override { install(nullptr); }
-    bool open(const QString& path) override {
-        opened << path;
-        return starts;
-    }
-    bool starts = true;  // false: no viewer program could be started
-    QStringList opened;
-};
-
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QByteArray fileHash(const QString& path) {
     QFile file(path);

@@ -41,7 +41,9 @@ std::vector<std::string> withoutRetries(std::vector<std::string> lines) {
     return lines;
 }
 
-QStringList logLines(const QString& path) { return VerificationLog::ReadLines(path).value_or(QStringList()); }
+QStringList logLines(const QString& path) {
+    return VerificationLog::ReadLines(path).lines.value_or(QStringList());
+}
 
 // The requests that got their replies, from the last sending of `first` on,
 // as the link's trace shows them.
