@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "main_window/korvo_keys.h"
 #include "platform/settings_store.h"
@@ -107,7 +108,12 @@ ReadResult ReadLines(const QString& path) {
     if (!S_ISREG(opened.st_mode)) return notAFile(path);
     if (opened.st_size > MaxFileBytes) return tooLarge(path);
     // A file that grows while it is read is read no further than the bound.
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    QByteArray bytes;
+    while (bytes.size() <= MaxFileBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(1 << 20, MaxFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+    }
     if (file.error() != QFileDevice::NoError) return {};
     if (bytes.size() > MaxFileBytes) return tooLarge(path);
     return {unscrambledLines(QString::fromUtf8(bytes)), QString()};
