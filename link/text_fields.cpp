@@ -3,14 +3,15 @@
 namespace Timer_wait {
 
 QString GetTabField(const QString& line, int n) {
-    QString rest = line;
+    // A view, so that a long line is not copied once for every field passed.
+    QStringView rest(line);
     for (; n > 1; --n) {
         const qsizetype tab = rest.indexOf(u'\t');
         if (tab < 0) break;  // no further field: the rest stays the last one
-        rest.remove(0, tab + 1);
+        rest = rest.mid(tab + 1);
     }
     const qsizetype tab = rest.indexOf(u'\t');
-    return tab >= 0 ? rest.left(tab) : rest;
+    return (tab >= 0 ? rest.left(tab) : rest).toString();
 }
 
 int InStrNth(QStringView find, int n, QStringView text) {

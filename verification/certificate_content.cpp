@@ -110,14 +110,14 @@ void addGasRows(CellList& cells) {
 
 }  // namespace
 
-std::optional<QString> FindLogLine(const QString& logPath, const QString& serial) {
-    if (serial.isEmpty()) return std::nullopt;
-    const std::optional<QStringList> lines = VerificationLog::ReadLines(logPath);
-    if (!lines) return std::nullopt;
+LogLookup FindLogLine(const QString& logPath, const QString& serial) {
+    if (serial.isEmpty()) return {};
+    const VerificationLog::ReadResult read = VerificationLog::ReadLines(logPath);
+    if (!read.lines) return {std::nullopt, read.refusal};
     const QString logged = VerificationLog::CleanField(serial);
-    std::optional<QString> found;
-    for (const QString& line : *lines)
-        if (Timer_wait::GetTabField(line, 1) == logged) found = line;
+    LogLookup found;
+    for (const QString& line : *read.lines)
+        if (Timer_wait::GetTabField(line, 1) == logged) found.line = line;
     return found;
 }
 

@@ -13,10 +13,15 @@ struct Cell {
     QString text;
 };
 
+struct LogLookup {
+    std::optional<QString> line;
+    QString refusal;  // the log's refusal (VerificationLog::ReadLines); empty when it was read
+};
+
 // The last line of the log whose serial number field is `serial` as the log
 // writes it (control characters as blanks); none without a file, without such
-// a line, or for an empty serial number.
-std::optional<QString> FindLogLine(const QString& logPath, const QString& serial);
+// a line, for an empty serial number, or when the log was refused.
+LogLookup FindLogLine(const QString& logPath, const QString& serial);
 
 // The certificate's cells in the order written: the verification and the
 // meter's settings (C9 to D45), the emptied gas columns, then the gas rows.

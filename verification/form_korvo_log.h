@@ -11,10 +11,18 @@ class Form_Korvo_log : public QWidget {
   public:
     explicit Form_Korvo_log(QWidget* parent = nullptr);
 
-    void Form_Load();
+    // Fills the viewer; false, after a message naming the file, when the log
+    // was refused and the viewer is not to be shown.
+    bool Form_Load();
     void Command_exit_Click();
 
-    // The viewer's text for the log at `path`: one row a line, CR LF after each.
+    // The most of one field the viewer shows: the longest text a box of the
+    // verification window takes. A longer field, which no run wrote, is cut
+    // there so that one over-long line cannot hold the program up.
+    static constexpr int MaxShownField = 32767;
+
+    // The viewer's text for the log at `path`: one row a line, CR LF after each;
+    // the refusal when the file was refused.
     static QString LogText(const QString& path);
 
     QPlainTextEdit* Text_log = nullptr;

@@ -233,8 +233,12 @@ void Form_Zero_check::unload() {
 }
 
 void Form_Zero_check::Command_log_Click() {
+    HandlerScope scope(*this);
     auto* viewer = new Form_Korvo_log;
-    viewer->Form_Load();
+    if (!viewer->Form_Load()) {
+        delete viewer;
+        return;
+    }
     viewer->show();
 }
 

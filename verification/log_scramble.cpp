@@ -1,5 +1,7 @@
 #include "verification/log_scramble.h"
 
+#include <array>
+
 namespace Globals {
 namespace {
 
@@ -17,13 +19,26 @@ const QString& plain() {
     return alphabet;
 }
 
-// The character at the same place of `to` as `c` has in `from`; the first
-// place (the blank) and characters outside `from` map to themselves.
-QString translate(QStringView text, QStringView from, QStringView to) {
+using AsciiMap = std::array<char16_t, 128>;
+
+// The character at the same place of `to` as each ASCII character has in
+// `from`; the first place (the blank) and characters outside `from` map to
+// themselves.
+AsciiMap asciiMap(QStringView from, QStringView to) {
+    AsciiMap map{};
+    for (char16_t c = 0; c < map.size(); ++c) {
+        const qsizetype at = from.indexOf(QChar(c));
+        map[c] = at > 0 ? to[at].unicode() : c;
+    }
+    return map;
+}
+
+// Both alphabets are ASCII, so every other character is kept.
+QString translate(QStringView text, const AsciiMap& map) {
     QString out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype at = from.indexOf(text[i]);
-        out[i] = at > 0 ? to[at] : text[i];
+        const char16_t c = text[i].unicode();
+        out[i] = c < map.size() ? QChar(map[c]) : text[i];
     }
     return out;
 }
@@ -34,8 +49,14 @@ QStringView PlainAlphabet() { return plain(); }
 
 QStringView CipherAlphabet() { return QStringView(Cipher, std::size(Cipher) - 1); }
 
-QString ScrambleText(QStringView text) { return translate(text, PlainAlphabet(), CipherAlphabet()); }
+QString ScrambleText(QStringView text) {
+    static const AsciiMap map = asciiMap(PlainAlphabet(), CipherAlphabet());
+    return translate(text, map);
+}
 
-QString UnscrambleText(QStringView text) { return translate(text, CipherAlphabet(), PlainAlphabet()); }
+QString UnscrambleText(QStringView text) {
+    static const AsciiMap map = asciiMap(CipherAlphabet(), PlainAlphabet());
+    return translate(text, map);
+}
 
 }  // namespace Globals

@@ -29,8 +29,10 @@ const QString NoSerialNumber = QStringLiteral(
 Status fillCertificate(Reports::ReportRun& run, const QString& serial) {
     if (Status unprotected = run.worksheet->unprotect(AccessCodes::WorksheetPassword()); !unprotected)
         return unprotected;
-    const auto line = CertificateContent::FindLogLine(Globals::flags().VerificationLogPath, serial);
-    for (const CertificateContent::Cell& cell : CertificateContent::ReadCells(serial, line))
+    const CertificateContent::LogLookup log =
+        CertificateContent::FindLogLine(Globals::flags().VerificationLogPath, serial);
+    if (!log.refusal.isEmpty()) return Status::failure(log.refusal);
+    for (const CertificateContent::Cell& cell : CertificateContent::ReadCells(serial, log.line))
         if (Status written = run.cell(cell.reference).setValue(cell.text); !written) return written;
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <optional>
 
 // One line of the verification log: nine TAB-separated fields.
@@ -36,9 +37,23 @@ QString CleanField(QString field);
 // exist. False when the file could not be written.
 bool Append(const QString& path, const VerificationLogRecord& record);
 
-// Every line of the file, unscrambled; nothing when there is no such file or
-// it cannot be read.
-std::optional<QStringList> ReadLines(const QString& path);
+// A log grows by one short line a run: years of use stay far below this. A
+// larger file is not a log and is not read.
+inline constexpr qint64 MaxFileBytes = 16 << 20;
+
+struct ReadResult {
+    // Every line of the file, unscrambled; nothing when there is no such file,
+    // it cannot be read, or it was refused.
+    std::optional<QStringList> lines;
+    // Why the file was refused before anything of it was read, naming it; empty
+    // when it was not refused.
+    QString refusal;
+};
+
+// Reads the log at `path`. A path that is not a regular file (a folder, a
+// FIFO, a device) or a file larger than MaxFileBytes is refused without
+// waiting for a writer and without reading past the bound.
+ReadResult ReadLines(const QString& path);
 
 // The log path: the stored one, or the default when none (or an empty one) is stored.
 QString DefaultPath();

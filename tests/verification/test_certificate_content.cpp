@@ -60,13 +60,13 @@ const QString otherMeter =
 }  // namespace
 
 TEST_F(CertificateContentTest, PicksTheLastRecordOfThisMeterBySerialNumberField) {
-    EXPECT_FALSE(CertificateContent::FindLogLine(Globals::flags().VerificationLogPath, "31C-04127"));
+    EXPECT_FALSE(CertificateContent::FindLogLine(Globals::flags().VerificationLogPath, "31C-04127").line);
     writeLog({header, "", "", firstRun, laterRun, otherMeter});
     const QString path = Globals::flags().VerificationLogPath;
-    EXPECT_EQ(CertificateContent::FindLogLine(path, "31C-04127"), laterRun);
-    EXPECT_EQ(CertificateContent::FindLogLine(path, "X31C-04127"), otherMeter);
-    EXPECT_FALSE(CertificateContent::FindLogLine(path, "31C"));
-    EXPECT_FALSE(CertificateContent::FindLogLine(path, ""));  // no serial number read
+    EXPECT_EQ(CertificateContent::FindLogLine(path, "31C-04127").line, laterRun);
+    EXPECT_EQ(CertificateContent::FindLogLine(path, "X31C-04127").line, otherMeter);
+    EXPECT_FALSE(CertificateContent::FindLogLine(path, "31C").line);
+    EXPECT_FALSE(CertificateContent::FindLogLine(path, "").line);  // no serial number read
 }
 
 TEST_F(CertificateContentTest, FlagShowsPassOnlyForAnAnswerOfZero) {

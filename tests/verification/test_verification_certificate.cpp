@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "link/meter_units.h"
-#include "platform/spreadsheet/pdf_opener.h"
+#include "main_window/report_gases.h"
 #include "platform/spreadsheet/sheet_table_model.h"
 #include "platform/spreadsheet/sheet_window.h"
 #include "platform/spreadsheet/worksheet.h"
@@ -17,24 +18,26 @@
 
 namespace {
 
-// Stands for the PDF viewer: records what it was asked to show.
-class RecordingViewer : public Spreadsheet::PdfOpener {
-  public:
-    RecordingViewer() { install(this); }
-    ~RecordingViewer() override { install(nullptr); }
-    bool open(const QString& path) override {
-        opened << path;
-        return starts;
-    }
-    bool starts = true;  // false: no viewer program could be started
-    QStringList opened;
+// A word of a PDF's text and where it is drawn on its page.
+struct PdfWord {
+    QString text;
+    QRectF box;
 };
 
-QString pdfText(const QString& path) {
+std::vector<PdfWord> pdfWords(const QString& path) {
     QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
+    process.start("pdftotext", {"-bbox", path, "-"});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (const QRegularExpressionMatch& m :
+         word.globalMatch(QString::fromUtf8(process.readAllStandardOutput()))) {
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({m.captured(5).replace("&amp;", "&"), QRectF(topLeft, bottomRight)});
+    }
+    return words;
 }
 
 QByteArray fileHash(const QString& path) {
@@ -255,4 +258,70 @@ TEST_F(CertificateTest, AFailedExportOffersTheFilledCertificate) {
     EXPECT_EQ(sheet->text(9, 3), "----");
     EXPECT_FALSE(sheet->isProtected());
     EXPECT_TRUE(viewer.opened.isEmpty());
+}
+
+TEST_F(CertificateTest, EveryGasAndEverySettingShowsWholeOnALineOfItsOwn) {
+    CurrentUnits& u = Timer_wait::units();
+    u.CurrentTempUnit = "Deg C";
+    u.CurrentPressureUnit = "mmHG";
+    u.CurrentSizeUnit = "In";
+    u.CurrentFlowUnit = "MMSCFM";
+    for (auto [key, value] : {std::pair{"R 37", "-9876.5"},
+                              {"R 35", "9876.54"},
+                              {"R 32", "123.456"},
+                              {"R 26", "-9876"},
+                              {"R 25", "98765"},
+                              {"R 29", "98765.43"}})
+        meter.setValue(key, value);
+    for (int reg = 496; reg <= 515; ++reg) meter.setValue("R " + std::to_string(reg), "100");
+    const ReportGasTables& gases = ReportGases::tables();
+    const std::tuple<const char*, const char*, std::vector<int>> mixes[] = {
+        {"4", "Natural Gas(Mix)", gases.NaturalGasMixRows},
+        {"250", "Digester Mix", gases.DigesterMixRows},
+        {"251", "O&G Mix", gases.OilGasMixRows},
+    };
+    Form_Zero_check& w = verified();
+    for (const auto& [selection, label, rows] : mixes) {
+        meter.setValue("R 28", selection);
+        w.Command_certificate->click();
+        const std::vector<PdfWord> words = pdfWords(pdfIn(logDir.path()));
+        ASSERT_FALSE(words.empty()) << selection;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::size_t j = i + 1; j < words.size(); ++j)
+                EXPECT_FALSE(words[i].box.intersects(words[j].box))
+                    << selection << ": " << words[i].text.toStdString() << " over "
+                    << words[j].text.toStdString();
+        // The topmost word of this text below `below`.
+        const auto find = [&](const QString& text, double below = -1) {
+            const PdfWord* found = nullptr;
+            for (const PdfWord& word : words)
+                if (word.text == text && word.box.top() > below &&
+                    (!found || word.box.top() < found->box.top()))
+                    found = &word;
+            if (found) return found->box;
+            ADD_FAILURE() << selection << ": no " << text.toStdString() << " below " << below;
+            return QRectF();
+        };
+        // Each gas in the list's order on a line below the one before, with its percentage beside it.
+        const QRectF select = find("Select:");
+        const QRectF gasSelect = find("Gas", select.top() - 0.01);
+        double below = gasSelect.bottom();
+        QRectF lastPercent;
+        for (int index : rows) {
+            const QRectF name = find(gases.ReportGasList[std::size_t(index)].GasName, below - 0.01);
+            const QRectF percent = find("100%", below - 0.01);
+            EXPECT_GE(name.top(), below) << selection << " " << index;
+            EXPECT_LT(std::abs(percent.center().y() - name.center().y()), name.height() / 2) << index;
+            below = name.bottom();
+            lastPercent = percent;
+        }
+        // The settings end before the gas column, the mix's name before the sheet's right edge.
+        for (const char* last : {"In", "mmHG", "MMSCFM"})
+            for (const PdfWord& word : words) {
+                if (word.text == last)
+                    EXPECT_LT(word.box.right(), gasSelect.left()) << selection << " " << last;
+            }
+        const QString lastOfLabel = QString(label).section(u' ', -1);
+        EXPECT_LE(find(lastOfLabel).right(), lastPercent.right() + 0.5) << selection;
+    }
 }

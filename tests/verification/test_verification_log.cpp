@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ TEST_F(VerificationLogFile, FirstRunWritesTheHeaderAndTwoEmptyLinesLaterRunsOnly
     EXPECT_EQ(Globals::UnscrambleText(rawLines[0]),
               QStringLiteral("Ser.Nb\tDate\tTime\tVerify\tPASS/FAIL\tTemp\tPerform by:\tTAG\tComments"));
 
-    const auto lines = VerificationLog::ReadLines(path());
+    const auto lines = VerificationLog::ReadLines(path()).lines;
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 5);
     EXPECT_EQ((*lines)[1], QString());
@@ -114,7 +115,12 @@ TEST_F(VerificationLogFile, AFileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(VerificationLog::Append(dir.filePath("missing/Verimo_log.txt"), sampleRecord()));
     ASSERT_TRUE(QDir(dir.path()).mkdir("a_folder"));
     EXPECT_FALSE(VerificationLog::Append(dir.filePath("a_folder"), sampleRecord()));
-    EXPECT_FALSE(VerificationLog::ReadLines(dir.filePath("missing/Verimo_log.txt")));
+    // Neither waits for a reader of a FIFO nor loses the record in a device.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(VerificationLog::Append(fifo, sampleRecord()));
+    EXPECT_FALSE(VerificationLog::Append("/dev/null", sampleRecord()));
+    EXPECT_FALSE(VerificationLog::ReadLines(dir.filePath("missing/Verimo_log.txt")).lines);
 }
 
 TEST_F(VerificationLogFile, ViewerPadsEachFieldToItsColumn) {

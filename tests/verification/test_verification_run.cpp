@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,9 @@ std::vector<std::string> withoutRetries(std::vector<std::string> lines) {
     return lines;
 }
 
-QStringList logLines(const QString& path) { return VerificationLog::ReadLines(path).value_or(QStringList()); }
+QStringList logLines(const QString& path) {
+    return VerificationLog::ReadLines(path).lines.value_or(QStringList());
+}
 
 // The requests that got their replies, from the last sending of `first` on,
 // as the link's trace shows them.
@@ -301,16 +305,21 @@ TEST_F(VerificationTest, AnUnusableFolderStartsNothing) {
 }
 
 TEST_F(VerificationTest, ALogThatCannotBeWrittenIsReportedNotShownAsRecorded) {
-    const QString path = logDir.filePath("taken");
     ASSERT_TRUE(QDir(logDir.path()).mkdir("taken"));
-    useLog(path);
+    // A FIFO nobody reads would hold the run at its end for good.
+    ASSERT_EQ(mkfifo(QFile::encodeName(logDir.filePath("fifo")).constData(), 0600), 0);
     meter.setValue("Verify steps", "1");
-    Form_Zero_check& w = openWindow();
-    ScriptedPrompts prompts;
-    prompts.answerMessage("The Verimo log file could not be written: " + path);
-    w.Zero_Check_Verify();
-    EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
-    EXPECT_TRUE(w.Command_exit->isEnabled());
+    for (const QString& path : {logDir.filePath("taken"), logDir.filePath("fifo")}) {
+        useLog(path);
+        Form_Zero_check& w = openWindow();
+        ScriptedPrompts prompts;
+        prompts.answerMessage("The Verimo log file could not be written: " + path);
+        w.Zero_Check_Verify();
+        EXPECT_TRUE(prompts.allAnswered()) << path.toStdString();
+        EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
+        EXPECT_TRUE(w.Command_exit->isEnabled());
+        delete form.data();
+    }
 }
 
 TEST_F(VerificationTest, ChoosingTheMetersOwnOptionWritesNothing) {

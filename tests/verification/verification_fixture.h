@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -12,8 +13,30 @@
 #include "link/globals_state.h"
 #include "main_window/report_gases.h"
 #include "platform/settings_store.h"
+#include "platform/spreadsheet/pdf_opener.h"
 #include "tests/support/meter_link_fixture.h"
 #include "verification/form_zero_check.h"
+
+// The text of a PDF file as pdftotext lays it out; empty when it fails.
+inline QString pdfText(const QString& path) {
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Stands for the PDF viewer: records what it was asked to show.
+class RecordingViewer : public Spreadsheet::PdfOpener {
+  public:
+    RecordingViewer() { install(this); }
+    ~RecordingViewer() override { install(nullptr); }
+    bool open(const QString& path) override {
+        opened << path;
+        return starts;
+    }
+    bool starts = true;  // false: no viewer program could be started
+    QStringList opened;
+};
 
 // The verification window against the emulated meter, with its log in a
 // temporary folder and meter values that hold still.

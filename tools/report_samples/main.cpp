@@ -1,6 +1,8 @@
-// kd7m_report_samples <folder>: the four report PDFs as the program makes them
-// against the emulated meter, written to <folder>/Documents.
+// kd7m_report_samples <folder>: the four report PDFs and a verification
+// certificate as the program makes them against the emulated meter, written to
+// <folder>/Documents.
 #include <QApplication>
+#include <QDateTime>
 #include <cstdio>
 
 #include "link/globals_state.h"
@@ -16,6 +18,8 @@
 #include "reports/log_reports.h"
 #include "tests/support/temp_settings.h"
 #include "tools/emulator/meter_emulator.h"
+#include "verification/form_zero_check.h"
+#include "verification/verification_certificate.h"
 
 namespace {
 
@@ -71,6 +75,17 @@ int main(int argc, char** argv) {
     Reports::Display_event_log(window);
     Reports::Display_HXL_log(window);
     Reports::Display_24hrs_log(window);
+
+    // A passing verification recorded in the log beside the reports, then its certificate.
+    Form_Zero_check verification(&window);
+    // A fixed moment, so that the picture made from it changes only with the certificate.
+    verification.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)); };
+    verification.Form_Load();
+    verification.Text_performed_by->setText(QStringLiteral("J. Field"));
+    verification.Text_meter_tag->setText(QStringLiteral("FT-101"));
+    verification.Text_comments->setText(QStringLiteral("Yearly check"));
+    verification.Zero_Check_Verify();
+    VerificationCertificate::Command_validation_log_Click();
     Prompts::setResponder(nullptr);
     Spreadsheet::PdfOpener::install(nullptr);
     return 0;
