@@ -196,18 +196,25 @@ TEST_F(LateReplyTest, DaysAnsweredLateAreReadOnceEachWithoutAWord) {
 
 // A log that ends with a reply that echoes no request: the reading ends there, and it is no failure.
 TEST_F(ReadingStopsTest, ALogEndWithoutEchoEndsTheReadingWithoutAWord) {
-    meter.setValue("W 12", "END OF LOG");
-    meter.setFaultFor("W 12", Fault::NoEcho);
-    click(mainWindow->Command_event_log);
-    EXPECT_EQ(viewer.text("B31"), "12");
-    EXPECT_EQ(viewer.text("B32"), "");
-    EXPECT_TRUE(requestsStartingWith("W 13").empty());
-    meter.setValue("Q 4", "NO RECORD");
-    meter.setFaultFor("Q 4", Fault::NoEcho);
-    click(mainWindow->Command_hxl_log);
-    EXPECT_EQ(viewer.text("B22"), "3");
-    EXPECT_EQ(viewer.text("B23"), "");
-    EXPECT_TRUE(requestsStartingWith("Q 5").empty());
+    struct Case {
+        QPushButton* Form_main::*button;
+        const char* end;    // the record that answers without its echo
+        const char* after;  // the record after it, never asked for
+        const char *lastRow, *lastNumber, *rowAfter;
+    };
+    const Case cases[] = {
+        {&Form_main::Command_event_log, "W 12", "W 13", "B31", "12", "B32"},
+        {&Form_main::Command_hxl_log, "Q 4", "Q 5", "B22", "3", "B23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        meter.setValue(c.end, "END OF LOG");
+        meter.setFaultFor(c.end, Fault::NoEcho);
+        click(mainWindow.get()->*c.button);
+        EXPECT_EQ(viewer.text(c.lastRow), c.lastNumber);
+        EXPECT_EQ(viewer.text(c.rowAfter), "");
+        EXPECT_TRUE(requestsStartingWith(c.after).empty());
+    }
 }
 
 }  // namespace
