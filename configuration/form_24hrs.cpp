@@ -7,6 +7,7 @@
 #include "link/shared_registers.h"
 #include "link/typed_requests.h"
 #include "platform/prompts.h"
+#include "platform/selector_wheel.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -61,6 +62,7 @@ void Form_24hrs::buildControls() {
     Combo_24hrs_log->addItem(QStringLiteral("ON"), 1);
     Combo_24hrs_log->setPlaceholderText(QStringLiteral("24 Hrs Log"));
     Combo_24hrs_log->setCurrentIndex(-1);
+    SelectorWheel::chooseOnlyWithFocus(*Combo_24hrs_log);
     place(Combo_24hrs_log, 240, 480, 1815, BoxHeight);
 
     Frame_contract = new QGroupBox(QStringLiteral("Contract Time"), this);

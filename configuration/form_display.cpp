@@ -4,6 +4,7 @@
 
 #include "configuration/reply_values.h"
 #include "link/kd7m.h"
+#include "platform/selector_wheel.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -57,6 +58,7 @@ void Form_display::buildControls() {
         auto* selector = new QComboBox(Frame1);
         selector->addItems(line.alternate ? AlternateEntries : LineEntries);
         selector->setCurrentIndex(-1);
+        SelectorWheel::chooseOnlyWithFocus(*selector);
         place(selector, 2160, top, 2880, SelectorHeight);
         this->*line.selector = selector;
         // activated() is the user's choice alone: showing the meter's value sends nothing.

@@ -9,6 +9,7 @@
 #include "link/typed_requests.h"
 #include "platform/event_wait.h"
 #include "platform/prompts.h"
+#include "platform/selector_wheel.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -54,6 +55,7 @@ void write(const QString& requestStart, int code) {
 
 QComboBox* listIn(QGroupBox* frame) {
     auto* list = new QComboBox(frame);
+    SelectorWheel::chooseOnlyWithFocus(*list);
     place(list, 120, 300, 1680, 315);
     return list;
 }

@@ -13,6 +13,7 @@
 #include "link/kd7m.h"
 #include "main_window/access_codes.h"
 #include "platform/event_wait.h"
+#include "platform/selector_wheel.h"
 #include "platform/twips.h"
 
 using Twips::place;
@@ -55,6 +56,7 @@ QComboBox* listSelector(QWidget* parent, int left, int top, int width, const QSt
     auto* c = new QComboBox(parent);
     c->addItems(entries);
     c->setCurrentIndex(-1);
+    SelectorWheel::chooseOnlyWithFocus(*c);
     place(c, left, top, width, RowHeight + 30);
     return c;
 }

@@ -111,6 +111,14 @@ void waitUntilLinkFree() {
     EventWait::yieldWhile([&link] { return link.CommandBusy; }, BusyGuardYields, BusyGuardMs);
 }
 
+void startReplyTimer() {
+    if (QTimer* timer = boundControls().replyTimer) {
+        timer->stop();
+        timer->setInterval(ReplyTimeoutMs);
+        timer->start();
+    }
+}
+
 bool attemptExchange(const QString& command, QString& reply) {
     int reg = 0;
     if (!FrameChecks::IsRequestShapeValid(command, reg)) return false;
@@ -157,11 +165,7 @@ bool IsReplyChecksumValid(const QString& reply) {
 
 void TransmitCommand(const QString& command) {
     LinkControls& c = boundControls();
-    if (c.replyTimer) {
-        c.replyTimer->stop();
-        c.replyTimer->setInterval(ReplyTimeoutMs);
-        c.replyTimer->start();
-    }
+    startReplyTimer();
     LinkState& link = linkState();
     link.ReplyComplete = false;
     link.RxBuffer.clear();
@@ -219,6 +223,14 @@ bool WaitForReply(QString& reply) {
     }
     link.ReplyComplete = false;
     return received;
+}
+
+bool WaitForAnotherReply(QString& reply) {
+    startReplyTimer();
+    linkState().ReplyComplete = false;
+    input.lastWaitClean = false;
+    input.replyExpected = true;
+    return WaitForReply(reply);
 }
 
 bool SendCommand(const QString& command, QString& reply) {

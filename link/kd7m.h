@@ -46,6 +46,10 @@ bool SendCommandAndPause(const QString& command, QString& reply);
 // The raw pair: no busy guard, no echo test, no retries.
 void TransmitCommand(const QString& command);
 bool WaitForReply(QString& reply);
+// One more WaitForReply on the request already sent, after the reply that ended
+// the last wait was not the one awaited (a late answer the meter still owed):
+// the reply timer starts anew and what the port holds is kept.
+bool WaitForAnotherReply(QString& reply);
 
 bool IsReplyChecksumValid(const QString& reply);
 QString ComputeChecksum(const QString& text);

@@ -14,11 +14,21 @@ constexpr int BusyGuardMs = 2000;
 }  // namespace
 
 bool RawExchange(const QString& command, QString& reply) {
+    return RawExchange(
+        command, reply, [](const QString&) { return false; }, 0);
+}
+
+bool RawExchange(const QString& command, QString& reply,
+                 const std::function<bool(const QString&)>& answersAnother, int mostDropped) {
     LinkState& link = linkState();
     EventWait::yieldWhile([&link] { return link.CommandBusy; }, BusyGuardYields, BusyGuardMs);
     link.CommandBusy = true;
     TransmitCommand(command);
-    const bool received = WaitForReply(reply);
+    bool received = WaitForReply(reply);
+    for (int dropped = 0; received && answersAnother(reply); ++dropped) {
+        reply.clear();
+        received = dropped < mostDropped && WaitForAnotherReply(reply);
+    }
     link.CommandBusy = false;
     return received;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace KD7M {
 
@@ -10,5 +11,14 @@ namespace KD7M {
 // time-out, so that no other exchange can take this request's reply. True with
 // the reply cut before its carriage return; false leaves `reply` as it was.
 bool RawExchange(const QString& command, QString& reply);
+
+// The same, where a reply that `answersAnother` takes for another request's (a
+// late answer the meter still owed) is dropped and the reply awaited anew
+// within this send: a new wait of the reply time-out, no new send. At most
+// `mostDropped` replies are dropped, so that a meter that answers only other
+// requests cannot hold the link for ever. False after a time-out, with `reply`
+// as it was, or empty once a reply was dropped.
+bool RawExchange(const QString& command, QString& reply,
+                 const std::function<bool(const QString&)>& answersAnother, int mostDropped);
 
 }  // namespace KD7M

@@ -14,6 +14,9 @@ namespace {
 constexpr int Sends = 4;
 constexpr int ShortestRecordReply = 5;
 constexpr int DateTextLength = 18;
+// Late answers dropped within one send, far more than the sends before it can
+// leave owing: a meter that only ever answers other requests still ends the wait.
+constexpr int MostOwedReplies = 16;
 
 std::optional<int> wholeNumber(const QString& answer) {
     const double value = NumberText::roundHalfEven(NumberText::leadingNumberValue(answer));
@@ -23,10 +26,20 @@ std::optional<int> wholeNumber(const QString& answer) {
     return static_cast<int>(value);
 }
 
-// The reply begins with the request's letter, a blank and the record number,
-// and a blank or nothing follows the number.
-bool echoesRecord(const QString& reply, const QString& echo) {
-    return reply.startsWith(echo) && (reply.size() == echo.size() || reply[echo.size()] == u' ');
+// A reply shaped as the answer to another request than `letter` and
+// `recordNumber`: a letter, a blank and a number, then a blank or nothing. The
+// meter still owed it (to a send the time-out had given up on, or to an
+// exchange before the reading); the answer to this request may follow.
+bool answersAnotherRequest(const QString& reply, QChar letter, qint64 recordNumber) {
+    if (reply.size() < 3 || !reply[0].isLetter() || reply[1] != u' ') return false;
+    qsizetype end = 2;
+    if (reply[end] == u'-') ++end;
+    const qsizetype digits = end;
+    while (end < reply.size() && reply[end].isDigit()) ++end;
+    if (end == digits || (end < reply.size() && reply[end] != u' ')) return false;
+    bool ok = false;
+    const qint64 number = QStringView(reply).mid(2, end - 2).toLongLong(&ok);
+    return reply[0] != letter || !ok || number != recordNumber;
 }
 
 void refuse() {
@@ -57,15 +70,16 @@ std::optional<RecordRange> AskRecordRange() {
 }
 
 QString ReadLogRecord(QChar letter, qint64 recordNumber) {
-    const QString echo = QString(letter) + u' ' + QString::number(recordNumber);
+    const QString request = QString(letter) + u' ' + QString::number(recordNumber) + u'\r';
+    const auto answersAnother = [letter, recordNumber](const QString& reply) {
+        return answersAnotherRequest(reply, letter, recordNumber);
+    };
     QString reply;
     for (int send = 0; send < Sends; ++send) {
         KD7M::linkState().ReplyText.clear();
         reply.clear();
-        KD7M::RawExchange(echo + u'\r', reply);
-        if (!RecordAnswered(reply)) continue;
-        if (echoesRecord(reply, echo)) break;
-        reply.clear();  // a late reply to an earlier record is not this record's
+        KD7M::RawExchange(request, reply, answersAnother, MostOwedReplies);
+        if (RecordAnswered(reply)) break;
     }
     return reply;
 }

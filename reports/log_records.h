@@ -17,10 +17,12 @@ struct RecordRange {
 std::optional<RecordRange> AskRecordRange();
 
 // Asks the meter for one record: the letter, a blank and the number. A reply
-// of fewer than five characters, or one that does not echo the letter and the
-// number, is asked for again, up to four sends; the last reply is returned as
-// it is, possibly empty, but never another record's. Each send holds the
-// link, so no other exchange can take the record's reply.
+// that answers another request (a late answer to an earlier send, which the
+// meter still owed) is dropped and this record's reply awaited within the same
+// send, so that such answers drain without costing sends. A reply of fewer than
+// five characters is asked for again, up to four sends; the last reply is
+// returned as it is, possibly empty, but never another request's. Each send
+// holds the link, so no other exchange can take the record's reply.
 QString ReadLogRecord(QChar letter, qint64 recordNumber);
 
 // The record's date and time: the 18 characters from two before the first

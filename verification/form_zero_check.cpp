@@ -19,6 +19,7 @@
 #include "main_window/form_main.h"
 #include "platform/framed.h"
 #include "platform/prompts.h"
+#include "platform/selector_wheel.h"
 #include "verification/form_korvo_log.h"
 #include "verification/reply_values.h"
 #include "verification/verification_judgement.h"
@@ -122,6 +123,7 @@ void Form_Zero_check::buildControls() {
     Combo_flow_option = new QComboBox(this);
     Combo_flow_option->addItems(
         {QStringLiteral("Flow goes to zero"), QStringLiteral("Hold last flow value")});
+    SelectorWheel::chooseOnlyWithFocus(*Combo_flow_option);
     Command_filename = new QPushButton(QStringLiteral("Change"), this);
     Text_log_filename = textBox(this);
     QPalette greyed = Text_log_filename->palette();

@@ -1,3 +1,4 @@
+#include "link/raw_exchange.h"
 #include "reports/log_records.h"
 #include "tests/reports/report_fixture.h"
 
@@ -43,6 +44,27 @@ TEST_F(LogRecordTest, AReplyAfterSilentSendsEndsTheResending) {
     EXPECT_GE(failedWaits(), 2);
     EXPECT_EQ(sendsOf("Q 7"), 1 + failedWaits()) << "sent again after each failed wait, not after the reply";
 }
+
+// An answer that the meter still owed to an earlier request (one whose wait ran
+// out) comes in front of the record's own.
+class OwedAnswerTest : public LogRecordTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OwedAnswerTest, IsDroppedAndTheRecordsReplyAwaitedWithoutAnotherSend) {
+    meter.setValue("W 5", "03/02/26 10:02:11 102 1500");
+    // The earlier request is answered only when the next one comes in.
+    meter.setFault(MeterEmulator::Fault::HeldUntilNextRequest, 1);
+    QString unanswered;
+    EXPECT_FALSE(KD7M::RawExchange(GetParam(), unanswered));
+    const int failedBefore = failedWaits();
+    meter.setReplyDelay(std::chrono::milliseconds(60));
+    EXPECT_EQ(Reports::ReadLogRecord(u'W', 5), "W 5 03/02/26 10:02:11 102 1500");
+    EXPECT_EQ(sendsOf("W 5"), 1 + failedWaits() - failedBefore) << "sent again only after a failed wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierRequests, OwedAnswerTest, ::testing::Values("W 4\r", "R 034\r"),
+                         [](const auto& info) {
+                             return info.index == 0 ? "AnEarlierRecord" : "AnotherRead";
+                         });
 
 TEST(LogRecordDateText, FindsTheDateOrTheEndOfTheLog) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases = {

@@ -9,6 +9,7 @@
 #include "link/number_format.h"
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/wheel.h"
 #include "tests/verification/verification_fixture.h"
 #include "verification/reply_values.h"
 #include "verification/verification_judgement.h"
@@ -332,6 +333,25 @@ TEST_F(VerificationTest, ChoosingTheMetersOwnOptionWritesNothing) {
     w.Combo_flow_option_Click();
     EXPECT_EQ(withoutRetries(script()), (std::vector<std::string>{"R 248", "S 248 1"}));
     EXPECT_EQ(meter.value("R 248"), "1");
+}
+
+TEST_F(VerificationTest, TheWheelChoosesTheOutputOptionOnlyWithTheFocus) {
+    meter.setValue("R 248", "0");
+    Form_Zero_check& w = openWindow();
+    w.show();
+    w.activateWindow();
+    const auto focusOn = [](QWidget* widget) {
+        QApplication::processEvents();
+        widget->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        return widget->hasFocus();
+    };
+    ASSERT_TRUE(focusOn(w.Text_performed_by));
+    turnWheelOver(*w.Combo_flow_option);
+    EXPECT_TRUE(script().empty());
+    ASSERT_TRUE(focusOn(w.Combo_flow_option));
+    turnWheelOver(*w.Combo_flow_option);
+    EXPECT_EQ(withoutRetries(script()), (std::vector<std::string>{"R 248", "S 248 1"}));
 }
 
 TEST_F(VerificationTest, ChangeTakesANewFileInAFolderThatDoesNotExistYet) {

@@ -221,18 +221,21 @@ bool MeterEmulator::isSilenced(const std::string& key) const {
     return silenced_.count(key) > 0;
 }
 
-void MeterEmulator::setFaultFor(const std::string& key, Fault fault) {
+void MeterEmulator::setFaultFor(const std::string& key, Fault fault, int count) {
     std::lock_guard lock(mutex_);
-    if (fault == Fault::None)
+    if (fault == Fault::None || count == 0)
         keyFaults_.erase(key);
     else
-        keyFaults_[key] = fault;
+        keyFaults_[key] = {fault, count};
 }
 
-MeterEmulator::Fault MeterEmulator::faultFor(const std::string& key) const {
+MeterEmulator::Fault MeterEmulator::takeFaultFor(const std::string& key) {
     std::lock_guard lock(mutex_);
     const auto it = keyFaults_.find(key);
-    return it == keyFaults_.end() ? Fault::None : it->second;
+    if (it == keyFaults_.end()) return Fault::None;
+    const Fault fault = it->second.fault;
+    if (it->second.left > 0 && --it->second.left == 0) keyFaults_.erase(it);
+    return fault;
 }
 
 void MeterEmulator::setValue(const std::string& key, const std::string& value) {
@@ -343,7 +346,7 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     if (request.letter == 0) return;
     const std::string key = std::string(1, request.letter) + " " + std::to_string(request.number);
     if (request.hasNumber && isSilenced(key)) return;
-    if (fault == Fault::None && request.hasNumber) fault = faultFor(key);
+    if (fault == Fault::None && request.hasNumber) fault = takeFaultFor(key);
     if (fault == Fault::Silent) return;
 
     std::string echoLetter(1, request.letter);
@@ -354,7 +357,9 @@ void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     if (fault == Fault::Nan) value = "Nan";
 
     std::string reply = echoLetter;
-    if (request.hasNumber) {
+    if (fault == Fault::NoEcho) {
+        reply = value;
+    } else if (request.hasNumber) {
         reply += " " + std::to_string(echoNumber);
         if (fault != Fault::NoValue) reply += " " + value;
     } else {

@@ -33,6 +33,7 @@ class MeterEmulator {
         HeldUntilNextRequest,
         HeldReply,  // no answer now: it goes out in one write with the next answer
         LateTail,   // the first three characters now, the rest after LateReplyDelay
+        NoEcho,     // the value alone, without the letter and the register
     };
 
     struct Request {
@@ -83,8 +84,9 @@ class MeterEmulator {
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests for this key ("R 29") get no answer while silenced.
     void setSilent(const std::string& key, bool silent = true);
-    // Every request for this key ("W 3") meets this fault (Fault::None: none again).
-    void setFaultFor(const std::string& key, Fault fault);
+    // Every request for this key ("W 3") meets this fault (Fault::None: none
+    // again); with a count, only the next `count` requests for it.
+    void setFaultFor(const std::string& key, Fault fault, int count = -1);
     // Writes to this register ("R 104") are answered but change nothing, as
     // a meter that keeps its own value does.
     void setWriteIgnored(const std::string& key, bool ignored = true);
@@ -115,7 +117,7 @@ class MeterEmulator {
     void send(const std::string& bytes);
     Fault takeFault();
     bool isSilenced(const std::string& key) const;
-    Fault faultFor(const std::string& key) const;
+    Fault takeFaultFor(const std::string& key);
     // The in-place verification, played on the register map; the caller holds the lock.
     void verificationAction(const std::string& code);
     void verificationCountRead();
@@ -133,7 +135,11 @@ class MeterEmulator {
     std::string heldUntilNext_;  // sent when the next request comes in
     std::string heldReply_;      // sent in front of the next answer, in one write
     std::set<std::string> silenced_;
-    std::map<std::string, Fault> keyFaults_;
+    struct KeyFault {
+        Fault fault;
+        int left;  // -1: every request
+    };
+    std::map<std::string, KeyFault> keyFaults_;
     std::set<std::string> writeIgnored_;
     int master_ = -1;
     int slave_ = -1;
