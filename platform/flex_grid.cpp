@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/twips.h"
@@ -52,7 +54,37 @@ QString FlexGrid::textMatrix(int row, int col) const {
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
-    if (QTableWidgetItem* cell = itemAtCell(row, col)) cell->setText(text);
+    QTableWidgetItem* cell = itemAtCell(row, col);
+    // The same text again is the common case of a refresh: nothing to measure.
+    if (!cell || cell->text() == text) return;
+    cell->setText(text);
+    if (columnsFitTexts_) fitColumn(col, {text});
+}
+
+int FlexGrid::neededWidth(const QString& text) const {
+    // A cell draws its text inside the style's margin at each side, left of
+    // the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+    return widest + 2 * margin + (showGrid() ? 1 : 0);
+}
+
+void FlexGrid::fitColumn(int col, const QStringList& texts) {
+    if (col < 0 || col >= columnCount()) return;
+    int width = columnWidth(col);
+    for (const QString& text : texts)
+        if (!text.isEmpty()) width = std::max(width, neededWidth(text));
+    if (width > columnWidth(col)) setColumnWidth(col, width);
+}
+
+int FlexGrid::widthForColumns() const {
+    int width = 2 * frameWidth();
+    for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return width;
 }
 
 int FlexGrid::colWidth(int col) const {
@@ -63,6 +95,10 @@ int FlexGrid::colWidth(int col) const {
 void FlexGrid::setColWidth(int col, int twips) {
     if (col < 0 || col >= columnCount() || twips < 0) return;
     setColumnWidth(col, Twips::toPixels(twips));
+    if (!columnsFitTexts_) return;
+    QStringList texts;
+    for (int r = 0; r < rowCount(); ++r) texts << textMatrix(r, col);
+    fitColumn(col, texts);
 }
 
 void FlexGrid::setRow(int row) {

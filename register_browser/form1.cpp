@@ -88,6 +88,9 @@ void Form1::buildControls() {
     MSFlexGrid2->setRows(275);
     MSFlexGrid2->setCols(3);
     Twips::place(MSFlexGrid2, 5520, 360, 3735, 5895);
+    // Names and values show whole; a grid scrolls to the columns past its edge.
+    MSFlexGrid1->setColumnsFitTexts(true);
+    MSFlexGrid2->setColumnsFitTexts(true);
     for (int col = 0; col < 3; ++col) {
         MSFlexGrid2->setTextMatrix(0, col, QStringList{"Index", "Title", "Value"}[col]);
         MSFlexGrid2->item(0, col)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
