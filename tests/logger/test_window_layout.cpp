@@ -59,6 +59,7 @@ TEST_F(LoggerTest, Screenshot) {
     if (folder.isEmpty()) GTEST_SKIP() << "KD7M_SCREENSHOT_DIR is not set";
     open({0, 8, 12, 20});
     logger->show();
+    setSampleTime(0, 0, 1);
     refreshGrid();
     clickStartStop();
     for (int i = 0; i < 8; ++i) {
