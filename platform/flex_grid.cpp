@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "platform/cell_text_width.h"
 #include "platform/twips.h"
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent) {
@@ -61,15 +62,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     if (columnsFitTexts_) fitColumn(col, {text});
 }
 
-int FlexGrid::neededWidth(const QString& text) const {
-    // A cell draws its text inside the style's margin at each side, left of
-    // the grid line.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    int widest = 0;
-    for (const QString& line : text.split(u'\n'))
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
-    return widest + 2 * margin + (showGrid() ? 1 : 0);
-}
+int FlexGrid::neededWidth(const QString& text) const { return cellTextWidth(*this, fontMetrics(), text); }
 
 void FlexGrid::fitColumn(int col, const QStringList& texts) {
     if (col < 0 || col >= columnCount()) return;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/cell_text_width.h"
 #include "platform/prompts.h"
 #include "platform/spreadsheet/range.h"
 #include "platform/spreadsheet/sheet_table_model.h"
@@ -105,13 +106,7 @@ int SheetWindow::neededWidth(const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return 0;
     const QVariant font = index.data(Qt::FontRole);
-    const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view_->font());
-    int widest = 0;
-    for (const QString& line : text.split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
-    // A cell draws its text inside the style's margin at each side, left of
-    // the grid line.
-    const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
-    return widest + 2 * margin + (view_->showGrid() ? 1 : 0);
+    return cellTextWidth(*view_, QFontMetrics(font.isValid() ? font.value<QFont>() : view_->font()), text);
 }
 
 void SheetWindow::fitCells(int firstRow, int firstColumn, int lastRow, int lastColumn) {
