@@ -20,7 +20,7 @@ using Twips::place;
 
 namespace {
 
-constexpr int WindowWidth = 13590;
+constexpr int WindowWidth = 14250;
 constexpr int WindowHeight = 9960;
 constexpr int PageUpdateMs = 750;
 constexpr int ShutDownMs = 100;
@@ -135,7 +135,7 @@ void form_unit_select1::buildUnitAndProcessFrames() {
     label("Pressure:", frmUnitSelect, 120, 1140, 840);
     Combo_press_unit = listSelector(frmUnitSelect, 960, 1140, 1560);
 
-    frmProcessVariables = frame("Process Variables", this, 2880, 120, 10080, 1560);
+    frmProcessVariables = frame("Process Variables", this, 2880, 120, 11250, 1560);
     const Rows left{frmProcessVariables, 120, 1920, 1800, 3000, 270, 300};
     const Rows right{frmProcessVariables, 5040, 7200, 2160, 2760, 270, 300};
     Text_flo_eng = left.add(0, "Flow:");
@@ -150,35 +150,35 @@ void form_unit_select1::buildUnitAndProcessFrames() {
 }
 
 void form_unit_select1::buildSettingsAndFreeControls() {
-    Frame5 = frame("Meter Settings", this, 120, 1800, 2640, 1680);
-    const Rows settings{Frame5, 120, 885, 765, 1710, 300};
+    Frame5 = frame("Meter Settings", this, 120, 1800, 3390, 1680);
+    const Rows settings{Frame5, 120, 885, 765, 2370, 300};
     Text_pipe_id = settings.addClick(0, "Pipe ID:");
     Text_cutoff = settings.addClick(1, "Cutoff:");
     Text_filter = settings.addClick(2, "Filter:");
     Label_kfact = label("Kfact:", Frame5, 120, settings.top(3), 765);
-    Text_kfact = clickBox(Frame5, 885, settings.top(3), 1710);
+    Text_kfact = clickBox(Frame5, 885, settings.top(3), 2370);
     Label_kfact->setVisible(false);
     Text_kfact->setVisible(false);
 
-    lblFirmware = label("Firmware:", this, 2880, 1920, 1080);
-    txtFirmware = box(this, 3960, 1920, 1800, "Software Version= ");
+    lblFirmware = label("Firmware:", this, 3630, 1920, 1080);
+    txtFirmware = box(this, 4710, 1920, 1800, "Software Version= ");
     txtFirmware->setFrame(false);
-    label("Password:", this, 2880, 2280, 1080);
-    Text_pswd = clickBox(this, 3960, 2280, 1800);
+    label("Password:", this, 3630, 2280, 1080);
+    Text_pswd = clickBox(this, 4710, 2280, 1800);
     Text_pswd->setEchoMode(QLineEdit::Password);
-    lblPasswordLevel = label("Password Level: ", this, 2880, 2640, 2880);
+    lblPasswordLevel = label("Password Level: ", this, 3630, 2640, 2880);
     lblPasswordLevel->setEnabled(false);
-    Text_alarm = box(this, 2880, 3000, 2880, "Alarm: None");
+    Text_alarm = box(this, 3630, 3000, 2880, "Alarm: None");
     Text_alarm->setEnabled(false);
     Text_alarm->setFrame(false);
-    label("Ref.Temp:", this, 5880, 1920, 1320);
-    Text_ref_temp = clickBox(this, 7200, 1920, 1800);
-    label("Ref.Pressure:", this, 5880, 2280, 1320);
-    Text_pressure = clickBox(this, 7200, 2280, 1800);
+    label("Ref.Temp:", this, 6630, 1920, 1320);
+    Text_ref_temp = clickBox(this, 7950, 1920, 1920);
+    label("Ref.Pressure:", this, 6630, 2280, 1320);
+    Text_pressure = clickBox(this, 7950, 2280, 1920);
 }
 
 void form_unit_select1::buildAlarmAndInfoFrames() {
-    Frame11 = frame("Current Alarms", this, 6510, 2760, 3840, 2520);
+    Frame11 = frame("Current Alarms", this, 7170, 2760, 3840, 2520);
     for (int i = 0; i < AlarmLineCount; ++i) {
         lblAlarms[i] = label("Alarm Mesg", Frame11, 120, 300 + 345 * i, 3600);
         QFont bold = lblAlarms[i]->font();
@@ -198,8 +198,8 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
     for (QLineEdit* b : {static_cast<QLineEdit*>(Text_serial_nb), Text_mb_sn, Text_bb_sn, Text_sns_sn})
         b->setEnabled(false);
 
-    Frame9 = frame(" Alarm Limits", this, 2880, 3600, 3510, 1680);
-    const Rows limits{Frame9, 120, 1680, 1530, 1710, 300};
+    Frame9 = frame(" Alarm Limits", this, 2880, 3600, 4170, 1680);
+    const Rows limits{Frame9, 120, 1680, 1530, 2370, 300};
     Text_hiflolmt = limits.addClick(0, "High Flow Limit:");
     Text_loflolmt = limits.addClick(1, "Low Flow Limit:");
     Text_hitmplmt = limits.addClick(2, "High Temp Limit:");
@@ -217,41 +217,41 @@ void form_unit_select1::buildChannelFrames() {
         QComboBox*& namur;
     };
     auto build = [&](Channel c, const QString& caption, int left) {
-        c.frame = frame(caption, this, left, 5400, 2190, 3120);
+        c.frame = frame(caption, this, left, 5400, 2850, 3120);
         c.dataSelect = editSelector(c.frame, 120, 300, 1800, kinds, "Data Select");
-        QGroupBox* high = frame("20 mA", c.frame, 120, 780, 1950, 720);
-        c.at20 = clickBox(high, 120, 330, 1710);
-        QGroupBox* low = frame("4 mA", c.frame, 120, 1560, 1950, 720);
-        c.at4 = clickBox(low, 120, 330, 1710);
-        QGroupBox* fault = frame("Namur Fault Action", c.frame, 120, 2340, 1950, 720);
+        QGroupBox* high = frame("20 mA", c.frame, 120, 780, 2610, 720);
+        c.at20 = clickBox(high, 120, 330, 2370);
+        QGroupBox* low = frame("4 mA", c.frame, 120, 1560, 2610, 720);
+        c.at4 = clickBox(low, 120, 330, 2370);
+        QGroupBox* fault = frame("Namur Fault Action", c.frame, 120, 2340, 2610, 720);
         c.namur = editSelector(fault, 120, 300, 1560, faults, "Not used");
     };
     build({Frame_420Ch1, Combo_420_data_select, Text_20maFlo, Text_4maFlo, Combo_namur}, "4-20 mA Channel 1",
           120);
     build({Frame2, Combo_420_ch2_data_select, Text_ch2_20ma, Text_ch2_4ma, Combo_ch2_namur},
-          "4-20 mA Channel 2", 2430);
+          "4-20 mA Channel 2", 3090);
     Combo_420_data_select->setEnabled(false);
 }
 
 void form_unit_select1::buildOutputFrames() {
-    Frame_dig_out_select = frame("Digital Output Select", this, 4740, 5400, 3090, 720);
-    cmbOutputSelect = listSelector(Frame_dig_out_select, 120, 300, 2850,
+    Frame_dig_out_select = frame("Digital Output Select", this, 6060, 5400, 3600, 720);
+    cmbOutputSelect = listSelector(Frame_dig_out_select, 120, 300, 3360,
                                    {"None", "Pulse Output", "High Flow Alarm", "Low Flow Alarm",
                                     "High Temperature Alarm", "Low Temperature Alarm", "System Alarm"});
-    Frame_ctc_input_select = frame("Digital Input Select", this, 7950, 5400, 2640, 720);
+    Frame_ctc_input_select = frame("Digital Input Select", this, 9780, 5400, 2640, 720);
     Combo_input_select = editSelector(Frame_ctc_input_select, 120, 300, 2400, {"None", "Reset Total"});
 
-    Frame_feq_settings = frame("Pulse Output Configuration", this, 4740, 6240, 3090, 2640);
-    cmbFrequencyOutput = listSelector(Frame_feq_settings, 120, 300, 2850,
+    Frame_feq_settings = frame("Pulse Output Configuration", this, 6060, 6240, 3600, 2640);
+    cmbFrequencyOutput = listSelector(Frame_feq_settings, 120, 300, 3360,
                                       {"Max Flow & Max Frequency", "Pulses per Unit", "Units per Pulses"});
-    Text_maxfreq = clickBox(Frame_feq_settings, 120, 780, 2850, "Max Freq=");
-    Text_maxflo = clickBox(Frame_feq_settings, 120, 1200, 2850, "Maxflo=");
-    Text_pu = clickBox(Frame_feq_settings, 120, 1620, 2850, "P/u=");
-    Text_up = clickBox(Frame_feq_settings, 120, 2040, 2850, "U/p=");
+    Text_maxfreq = clickBox(Frame_feq_settings, 120, 780, 3360, "Max Freq=");
+    Text_maxflo = clickBox(Frame_feq_settings, 120, 1200, 3360, "Maxflo=");
+    Text_pu = clickBox(Frame_feq_settings, 120, 1620, 3360, "P/u=");
+    Text_up = clickBox(Frame_feq_settings, 120, 2040, 3360, "U/p=");
 }
 
 void form_unit_select1::buildGasFrame() {
-    Frame_gas_select = frame("Mixora", this, 7950, 6240, 4350, 1575);
+    Frame_gas_select = frame("Mixora", this, 9780, 6240, 4350, 1575);
     Frame_gas_select->setAutoFillBackground(true);
     Combo_gas_select = editSelector(Frame_gas_select, 120, 360, 3240, {});
     QPalette white = Combo_gas_select->palette();
@@ -273,10 +273,10 @@ void form_unit_select1::buildGasFrame() {
 }
 
 void form_unit_select1::buildButtons() {
-    Command_kfactor_table = button("Kfactor Table", this, 10470, 3720, 3000, 375);
+    Command_kfactor_table = button("Kfactor Table", this, 11130, 3720, 3000, 375);
     Command_kfactor_table->setVisible(false);
-    Command_24_hrs = button("Daily Total On/Off", this, 10470, 4200, 3000, 375);
-    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 10470, 4680, 3000, 375);
+    Command_24_hrs = button("Daily Total On/Off", this, 11130, 4200, 3000, 375);
+    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 11130, 4680, 3000, 375);
 
     lbl_wait_msg = label(" PLEASE WAIT", this, 120, 9000, 1800);
     lbl_wait_msg->setAutoFillBackground(true);
@@ -293,7 +293,7 @@ void form_unit_select1::buildButtons() {
     Command_display = button("Display Setting", this, 7920, 9000, 1560, 495);
     Command_rs485 = button("Serial COM Settings", this, 9600, 9000, 1905, 495);
     Command_rs485->setVisible(false);
-    Command_exit = button("Exit", this, 11625, 9000, 1440, 495);
+    Command_exit = button("Exit", this, 12690, 9000, 1440, 495);
 }
 
 void form_unit_select1::buildHiddenControls() {
@@ -306,7 +306,7 @@ void form_unit_select1::buildHiddenControls() {
     Combo_fc10 = editSelector(this, 10800, 7800, 2160, {"Flow Conditioner = OFF", "Flow Conditioner = ON"},
                               "Flow Conditioner = OFF");
     Combo_fc10->setEnabled(false);
-    frmLevel2Password = frame("Save / Restore Parameters", this, 10470, 5160, 3000, 1275);
+    frmLevel2Password = frame("Save / Restore Parameters", this, 11130, 5160, 3000, 1275);
     Command_save_cfg = button("Save Config to File", frmLevel2Password, 120, 300, 2760, 375);
     Command_recall_cfg = button("Recall Config from file", frmLevel2Password, 120, 780, 2760, 375);
     for (QWidget* w :

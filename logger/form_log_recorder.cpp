@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "link/app_version_text.h"
 #include "link/folder_helpers.h"
@@ -96,6 +97,7 @@ void Form_log_recorder::buildControls() {
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setCols(3);
     MSFlexGrid1->setFixedCols(0);
+    MSFlexGrid1->setColumnsFitTexts(true);
     lstParms = new QListWidget(this);
     lstParms->setSelectionMode(QAbstractItemView::MultiSelection);
     Combo_hr = new QComboBox(this);
@@ -182,6 +184,16 @@ void Form_log_recorder::Form_Load() {
         entry->setData(Qt::UserRole, int(reg));
     }
     lstParms->setMinimumHeight(lstParms->sizeHintForRow(0) * lstParms->count() + 2 * lstParms->frameWidth());
+    // The columns fit the longest number and name that a choice can bring, so
+    // that the grid keeps its width whatever is chosen.
+    QStringList numbers, names;
+    for (std::int16_t reg : Globals::tables().DefaultLogRegisters) {
+        numbers << QString::number(reg);
+        names << LogRecorder::displayName(reg);
+    }
+    MSFlexGrid1->fitColumn(0, numbers);
+    MSFlexGrid1->fitColumn(1, names);
+    fitGridWidth();
     for (int i = 0; i < log.LogParamCount; ++i)
         for (int row = 0; row < lstParms->count(); ++row)
             if (lstParms->item(row)->data(Qt::UserRole).toInt() == log.LogParamRegisters[std::size_t(i)]) {
@@ -286,7 +298,14 @@ void Form_log_recorder::rebuildGrid() {
     MSFlexGrid1->setTextMatrix(0, 0, QStringLiteral("Index"));
     MSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("Name"));
     MSFlexGrid1->setTextMatrix(0, 2, QStringLiteral("Value"));
-    MSFlexGrid1->setFixedWidth(Twips::toPixels(GridWidthTwips));
+    fitGridWidth();
+}
+
+void Form_log_recorder::fitGridWidth() {
+    // At least the grid's own width, and wide enough for its columns.
+    const int width = std::max(Twips::toPixels(GridWidthTwips), MSFlexGrid1->widthForColumns());
+    if (MSFlexGrid1->minimumWidth() != width || MSFlexGrid1->maximumWidth() != width)
+        MSFlexGrid1->setFixedWidth(width);
 }
 
 void Form_log_recorder::UpdateParameterGrid() {
@@ -308,6 +327,8 @@ void Form_log_recorder::UpdateParameterGrid() {
         if (shown != Timer_wait::NoValueNumber)
             MSFlexGrid1->setTextMatrix(i, 2, NumberFormat::generalText(shown));
     }
+    // A value wider than any before widened its column.
+    fitGridWidth();
 }
 
 void Form_log_recorder::btnDataLogEnable_Click() {

@@ -81,6 +81,7 @@ class Form_log_recorder : public QWidget {
     void buildControls();
     void UpdateParameterGrid();
     void rebuildGrid();
+    void fitGridWidth();
     void sampleTimeClicked();
     void showLoggingState(bool on);
     bool startChecks();

@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
+#include "platform/cell_text_width.h"
 #include "platform/twips.h"
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent) {
@@ -52,7 +55,29 @@ QString FlexGrid::textMatrix(int row, int col) const {
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
-    if (QTableWidgetItem* cell = itemAtCell(row, col)) cell->setText(text);
+    QTableWidgetItem* cell = itemAtCell(row, col);
+    // The same text again is the common case of a refresh: nothing to measure.
+    if (!cell || cell->text() == text) return;
+    cell->setText(text);
+    if (columnsFitTexts_) fitColumn(col, {text});
+}
+
+int FlexGrid::neededWidth(const QString& text) const { return cellTextWidth(*this, fontMetrics(), text); }
+
+void FlexGrid::fitColumn(int col, const QStringList& texts) {
+    if (col < 0 || col >= columnCount()) return;
+    int width = columnWidth(col);
+    for (const QString& text : texts)
+        if (!text.isEmpty()) width = std::max(width, neededWidth(text));
+    if (width > columnWidth(col)) setColumnWidth(col, width);
+}
+
+int FlexGrid::widthForColumns() const {
+    int width = 2 * frameWidth();
+    for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return width;
 }
 
 int FlexGrid::colWidth(int col) const {
@@ -63,6 +88,10 @@ int FlexGrid::colWidth(int col) const {
 void FlexGrid::setColWidth(int col, int twips) {
     if (col < 0 || col >= columnCount() || twips < 0) return;
     setColumnWidth(col, Twips::toPixels(twips));
+    if (!columnsFitTexts_) return;
+    QStringList texts;
+    for (int r = 0; r < rowCount(); ++r) texts << textMatrix(r, col);
+    fitColumn(col, texts);
 }
 
 void FlexGrid::setRow(int row) {

@@ -34,6 +34,17 @@ class FlexGrid : public QTableWidget {
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
 
+    // Widens column `col` where one of `texts` would not show whole in it;
+    // a column never narrows this way.
+    void fitColumn(int col, const QStringList& texts);
+    // With this on, every text written into a cell, and every text of a
+    // column whose width is set, widens its column as fitColumn does, so that
+    // no cell shows a cut text.
+    void setColumnsFitTexts(bool on) { columnsFitTexts_ = on; }
+    // The width in pixels at which the grid shows every column whole beside
+    // its vertical scroll bar.
+    int widthForColumns() const;
+
     // The current cell; -1 when the grid has none.
     int row() const { return currentRow(); }
     int col() const { return currentColumn(); }
@@ -57,6 +68,9 @@ class FlexGrid : public QTableWidget {
     void styleCell(int row, int col);
     void styleAll();
 
+    int neededWidth(const QString& text) const;
+
     int fixedRows_ = 1;
     int fixedCols_ = 1;
+    bool columnsFitTexts_ = false;
 };

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QStyle>
+#include <algorithm>
+
+#include "platform/prompt_boxes.h"
 
 namespace Prompts {
 namespace {
@@ -69,23 +72,42 @@ QString anyFileName(QWidget* parent, const FileDialog& d) {
     return dialog.selectedFiles().first();
 }
 
+// A message box sizes itself to its text whenever it lays itself out, and an
+// input box to its controls, both narrower than a window manager's title bar
+// needs for their title: each is widened after every such resize.
+template <class Box>
+class TitleWide : public Box {
+  public:
+    using Box::Box;
+
+  protected:
+    void showEvent(QShowEvent* e) override {
+        Box::showEvent(e);
+        widenForTitle();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Box::resizeEvent(e);
+        widenForTitle();
+    }
+
+  private:
+    void widenForTitle() {
+        const int needed = titleBarWidth(this, this->windowTitle());
+        if (this->width() >= needed) return;
+        this->setMaximumWidth(std::max(this->maximumWidth(), needed));
+        this->setMinimumWidth(needed);
+    }
+};
+
 class DialogResponder : public Responder {
   public:
     Answer message(const Message& m) override {
-        // Texts break their lines with a carriage return, which a box shows as nothing.
-        QString text = m.text;
-        text.replace("\r\n", "\n").replace('\r', '\n');
-        QMessageBox box(boxIcon(m.icon), titleOrProgram(m.title), text, standardButtons(m.buttons),
-                        QApplication::activeWindow());
-        return answerOf(box.exec());
+        return answerOf(messageBox(m, QApplication::activeWindow())->exec());
     }
 
     QString input(const Input& in) override {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), titleOrProgram(in.title), in.prompt,
-                                  in.masked ? QLineEdit::Password : QLineEdit::Normal, in.defaultText, &ok);
-        return ok ? text : QString();
+        const std::unique_ptr<QInputDialog> box = inputBox(in, QApplication::activeWindow());
+        return box->exec() == QDialog::Accepted ? box->textValue() : QString();
     }
 
     QString file(const FileDialog& d) override {
@@ -108,6 +130,34 @@ Responder& current() {
 }
 
 }  // namespace
+
+int titleBarWidth(const QWidget* window, const QString& title) {
+    // The window manager's title bar font is not known; Qt's font for title
+    // bars stands for it.
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    const QStyle* style = window->style();
+    const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    constexpr int IconAndButtons = 4;
+    return fm.horizontalAdvance(title) + IconAndButtons * bar + 2 * frame;
+}
+
+std::unique_ptr<QMessageBox> messageBox(const Message& m, QWidget* parent) {
+    // Texts break their lines with a carriage return, which a box shows as nothing.
+    QString text = m.text;
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    return std::make_unique<TitleWide<QMessageBox>>(boxIcon(m.icon), titleOrProgram(m.title), text,
+                                                    standardButtons(m.buttons), parent);
+}
+
+std::unique_ptr<QInputDialog> inputBox(const Input& in, QWidget* parent) {
+    auto box = std::make_unique<TitleWide<QInputDialog>>(parent);
+    box->setWindowTitle(titleOrProgram(in.title));
+    box->setLabelText(in.prompt);
+    box->setTextEchoMode(in.masked ? QLineEdit::Password : QLineEdit::Normal);
+    box->setTextValue(in.defaultText);
+    return box;
+}
 
 QString programTitle() { return QStringLiteral("Meradyn Q31x/Q32x"); }
 

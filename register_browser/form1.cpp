@@ -79,15 +79,19 @@ bool& Form1::RegisterListBusy() {
 void Form1::buildControls() {
     Twips::fixSize(this, 11055, 7680);
     Frame1 = new QGroupBox("Flowmeter variables", this);
-    Twips::place(Frame1, 120, 60, 4215, 6735);
+    Twips::place(Frame1, 120, 60, 5340, 6735);
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setRows(121);
     MSFlexGrid1->setCols(10);
-    Twips::place(MSFlexGrid1, 240, 360, 3975, 6375);
+    Twips::place(MSFlexGrid1, 240, 360, 5100, 6375);
     MSFlexGrid2 = new FlexGrid(this);
     MSFlexGrid2->setRows(275);
     MSFlexGrid2->setCols(3);
-    Twips::place(MSFlexGrid2, 5520, 360, 3735, 5895);
+    Twips::place(MSFlexGrid2, 5580, 360, 5100, 5895);
+    // Names and values show whole; a grid scrolls to the columns past its
+    // edge. Both grids are wide enough for their first three columns.
+    MSFlexGrid1->setColumnsFitTexts(true);
+    MSFlexGrid2->setColumnsFitTexts(true);
     for (int col = 0; col < 3; ++col) {
         MSFlexGrid2->setTextMatrix(0, col, QStringList{"Index", "Title", "Value"}[col]);
         MSFlexGrid2->item(0, col)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -99,10 +103,10 @@ void Form1::buildControls() {
         int left, top, width, height;
     } buttons[] = {
         // Wider than the design's buttons, whose captions our fonts would cut.
-        {&Command1, "Scan enable/disable", 1080, 6840, 2175, 495},
-        {&Command_display, "Display Parameters", 5520, 6840, 1995, 495},
-        {&Command_print_log, "print com Log", 7605, 6840, 1635, 495},
-        {&Command3, "Exit", 9330, 6840, 1215, 495},
+        {&Command1, "Scan enable/disable", 1710, 6840, 2175, 495},
+        {&Command_display, "Display Parameters", 5580, 6840, 1995, 495},
+        {&Command_print_log, "print com Log", 7665, 6840, 1635, 495},
+        {&Command3, "Exit", 9390, 6840, 1215, 495},
         {&Command_change, "Change", 9360, 3000, 735, 375},
     };
     for (const ButtonPlace& b : buttons) {

@@ -5,10 +5,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/cell_text_width.h"
 #include "platform/prompts.h"
 #include "platform/spreadsheet/range.h"
 #include "platform/spreadsheet/sheet_table_model.h"
@@ -42,6 +44,11 @@ SheetWindow::SheetWindow(QWidget* parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->setDefaultSectionSize(20);
     connect(model_, &SheetTableModel::columnWidthsChanged, this, &SheetWindow::applyColumnWidths);
+    connect(model_, &SheetTableModel::modelReset, this, &SheetWindow::measureSheet);
+    connect(model_, &SheetTableModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                fitCells(first.row(), first.column(), last.row(), last.column());
+            });
     // A run writes cells far faster than a person reads them: the view follows
     // at most a few times a second instead of redrawing for every cell.
     refresh_.setSingleShot(true);
@@ -74,8 +81,60 @@ void SheetWindow::applyColumnWidths() {
     const WorksheetPtr& sheet = model_->sheet();
     if (!sheet) return;
     const double digit = QFontMetrics(view_->font()).horizontalAdvance(QLatin1Char('0'));
-    for (int column = 0; column < model_->columnCount(); ++column)
-        view_->setColumnWidth(column, int(std::lround(sheet->columnWidth(column + 1) * digit + 5)));
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        // The sheet's width, widened where a text needs more: the printout
+        // runs such a text on over its empty neighbours, a view cannot.
+        int width = int(std::lround(sheet->columnWidth(column + 1) * digit + 5));
+        if (column < int(textWidths_.size()) && width > 0)
+            width = std::max(width, textWidths_[std::size_t(column)]);
+        view_->setColumnWidth(column, width);
+    }
+    // A merged area shows its text across the area, as the printout does.
+    view_->clearSpans();
+    for (const CellRect& merge : sheet->data().merges) {
+        const int rows = std::min(merge.lastRow, model_->rowCount() - 1) - merge.firstRow + 1;
+        const int columns = std::min(merge.lastColumn, model_->columnCount() - 1) - merge.firstColumn + 1;
+        if (rows > 0 && columns > 0 && rows * columns > 1)
+            view_->setSpan(merge.firstRow, merge.firstColumn, rows, columns);
+    }
+}
+
+int SheetWindow::neededWidth(const QModelIndex& index) const {
+    // A merged area's text has the area's room: its columns stay as they are.
+    const WorksheetPtr& sheet = model_->sheet();
+    if (sheet && sheet->data().mergeAt(index.row(), index.column())) return 0;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return 0;
+    const QVariant font = index.data(Qt::FontRole);
+    return cellTextWidth(*view_, QFontMetrics(font.isValid() ? font.value<QFont>() : view_->font()), text);
+}
+
+void SheetWindow::fitCells(int firstRow, int firstColumn, int lastRow, int lastColumn) {
+    if (lastColumn >= int(textWidths_.size())) textWidths_.resize(std::size_t(lastColumn) + 1, 0);
+    bool wider = false;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const int needed = neededWidth(model_->index(row, column));
+            if (needed <= textWidths_[std::size_t(column)]) continue;
+            textWidths_[std::size_t(column)] = needed;
+            wider = true;
+        }
+    if (wider) applyColumnWidths();
+}
+
+void SheetWindow::measureSheet() {
+    textWidths_.assign(std::size_t(model_->columnCount()), 0);
+    const WorksheetPtr& sheet = model_->sheet();
+    if (!sheet) return;
+    const CellStore& cells = sheet->data().cells;
+    for (int row = 0; row < cells.rowCount(); ++row)
+        for (const PlacedCell& placed : cells.row(row)) {
+            const int column = placed.column;
+            if (column >= int(textWidths_.size())) textWidths_.resize(std::size_t(column) + 1, 0);
+            textWidths_[std::size_t(column)] =
+                std::max(textWidths_[std::size_t(column)], neededWidth(model_->index(row, column)));
+        }
+    applyColumnWidths();
 }
 
 void SheetWindow::saveWorkbookAs() {

@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "platform/spreadsheet/value.h"
 
@@ -37,6 +38,11 @@ class SheetWindow : public QWidget {
 
   private:
     void applyColumnWidths();
+    // Widens the columns of the cells from `first` to `last` where the text
+    // of one would not show whole; measureSheet does it for every used cell.
+    void fitCells(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    void measureSheet();
+    int neededWidth(const QModelIndex& index) const;
     void updateTitle();
 
     QTableView* view_;
@@ -47,6 +53,8 @@ class SheetWindow : public QWidget {
     bool released_ = false;
     QTimer refresh_;
     QPersistentModelIndex lastWritten_;
+    // For each column, the width in pixels that its widest text needs.
+    std::vector<int> textWidths_;
 };
 
 }  // namespace Spreadsheet

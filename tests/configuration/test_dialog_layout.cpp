@@ -1,15 +1,19 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
+#include <cmath>
 
+#include "configuration/config_units.h"
 #include "configuration/form_24hrs.h"
 #include "configuration/form_cal.h"
 #include "configuration/form_display.h"
 #include "configuration/form_rs485.h"
 #include "configuration/form_set_rtc.h"
 #include "link/meter_units.h"
+#include "link/number_format.h"
 #include "link/startup_tables.h"
 #include "main_window/access_codes.h"
 #include "tests/configuration/config_dialog_fixture.h"
@@ -45,6 +49,23 @@ class DialogLayoutTest : public ConfigDialogTest {
         return widest;
     }
 
+    // The widest text of the adaptive format in `font`, over values at every
+    // magnitude of the boxes' values (up to four digits before the point, two
+    // when negative), each with more digits than any of its patterns keeps,
+    // so that every place of the pattern shows.
+    static QString widestAdaptive(const QFont& font) {
+        const QFontMetrics fm(font);
+        QString widest;
+        for (int exponent = -6; exponent <= 3; ++exponent)
+            for (double sign : {1.0, -1.0}) {
+                if (sign < 0 && exponent > 1) continue;
+                const QString text =
+                    Globals::FormatAdaptive(sign * 8.88888888888888 * std::pow(10.0, exponent));
+                if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest)) widest = text;
+            }
+        return widest;
+    }
+
     // The meter with the widest units and values of the most digits that the
     // boxes' formats show, the gas mix at its largest sum.
     void longestValues() {
@@ -66,6 +87,13 @@ class DialogLayoutTest : public ConfigDialogTest {
               {"R 0", "1234.567"},          {"R 7", "1234.56"},    {"R 20", "123456789.1"},
               {"R 12", "-123.45"},          {"R 67", "1234.5"}})
             meter.setValue(key, value);
+        // The boxes that show a value in the adaptive format, and the pulse
+        // boxes, whose general form shows as many digits as the meter holds:
+        // each at the adaptive format's widest text.
+        const QString widest = widestAdaptive(font);
+        for (const char* key : {"R 29", "R 32", "R 35", "R 37", "R 43", "R 102", "R 103", "R 104", "R 105",
+                                "R 25", "R 26", "R 74", "R 75", "R 231", "R 30", "R 44", "R 114", "R 115"})
+            meter.setValue(key, QString(widest).replace(QLocale().decimalPoint(), ".").toStdString());
         // Digester mix, every member at 99.9.
         meter.setValue("R 28", "250");
         for (int reg = 496; reg <= 515; ++reg) meter.setValue("R " + std::to_string(reg), "99.9");
@@ -81,6 +109,11 @@ TEST_F(DialogLayoutTest, TheConfigurationWindowShowsItsLongestTextsWhole) {
     SettingsStore::set(AccessCodes::Section, AccessCodes::ServiceAccessCodeKey, "7777");
     ASSERT_TRUE(open("7777"));
     ASSERT_TRUE(window->Text_kfact->isVisible());
+    // The widest adaptive text has a sign and eleven digits.
+    const QString widest = widestAdaptive(QApplication::font("QLineEdit"));
+    EXPECT_EQ(widest.size(), 13) << widest.toStdString();
+    EXPECT_EQ(window->Text_loflolmt->text().trimmed(), widest + " " + ConfigUnits::flow());
+    EXPECT_EQ(window->Text_maxflo->text(), "Max Flow=" + widest + " " + ConfigUnits::flow());
     EXPECT_TRUE(window->Frame_gas_select->title().startsWith("Mixora: Mix is not 100%, currently at "));
     expectLaidOut(window);
 

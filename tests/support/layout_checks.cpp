@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -150,6 +153,39 @@ void checkComboBox(std::vector<Cut>& cuts, const QComboBox* c) {
     }
 }
 
+// The room of a cell's text: its column less the grid line, less the margin
+// the style keeps at each side of an item's text; a list's room is its
+// viewport, which shows an entry whole without scrolling sideways. A cell
+// that spans columns has their room.
+int cellRoom(const QAbstractItemView* view, int row, int column) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    if (auto* table = qobject_cast<const QTableView*>(view)) {
+        int width = 0;
+        for (int c = column; c < column + std::max(1, table->columnSpan(row, column)); ++c)
+            width += table->columnWidth(c);
+        return width - (table->showGrid() ? 1 : 0) - 2 * margin;
+    }
+    return view->viewport()->width() - 2 * margin;
+}
+
+void checkItemView(std::vector<Cut>& cuts, const QAbstractItemView* view) {
+    const QAbstractItemModel* model = view->model();
+    // A header shares its table's model but shows only the sections' names.
+    if (!model || qobject_cast<const QHeaderView*>(view)) return;
+    const auto* table = qobject_cast<const QTableView*>(view);
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+            if (table && table->isColumnHidden(column)) continue;
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
+            add(cuts, view, QStringLiteral("%1 (row %2, column %3)").arg(text).arg(row).arg(column),
+                widthOf(fm, text), cellRoom(view, row, column));
+        }
+}
+
 void check(std::vector<Cut>& cuts, QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w))
         checkLabel(cuts, l);
@@ -165,6 +201,8 @@ void check(std::vector<Cut>& cuts, QWidget* w) {
         checkLineEdit(cuts, e);
     else if (auto* box = qobject_cast<QComboBox*>(w))
         checkComboBox(cuts, box);
+    else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        checkItemView(cuts, view);
 }
 
 // A control drawn inside a frame of the same parent, as a grid on its frame.

@@ -8,8 +8,9 @@
 
 // How a window's controls are laid out: each inside its parent, none over
 // another, and every text in the room that the style gives it (labels,
-// buttons, check and option boxes, frame titles, value boxes and every entry
-// of a selector's list), measured with each control's own font.
+// buttons, check and option boxes, frame titles, value boxes, every entry of a
+// selector's list and every cell of a grid or list), measured with each
+// control's own font.
 namespace LayoutChecks {
 
 // A test failure for each shown control outside its parent or over a sibling.
