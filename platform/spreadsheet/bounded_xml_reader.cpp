@@ -1,6 +1,68 @@
 #include "platform/spreadsheet/bounded_xml_reader.h"
 
+#include <cstring>
+
 namespace Spreadsheet {
+namespace {
+
+using ReadLimits::kMaxAttributes;
+using ReadLimits::kMaxDepth;
+
+const char* find(const char* from, const char* end, const char* text) {
+    const std::size_t length = std::strlen(text);
+    for (const char* at = from; end - at >= qsizetype(length); ++at) {
+        at = static_cast<const char*>(std::memchr(at, text[0], std::size_t(end - at)));
+        if (!at || end - at < qsizetype(length)) return end;
+        if (std::memcmp(at, text, length) == 0) return at + length;
+    }
+    return end;
+}
+
+// Whether some tag of the XML carries more attributes than the bound. Every
+// attribute, and every namespace declaration, has its "=" outside quotes;
+// comments, character data and processing instructions hold none. A part
+// that this misreads is not well-formed, and the XML reader refuses it.
+bool hasTooManyAttributes(const QByteArray& xml) {
+    const char* at = xml.constData();
+    const char* const end = at + xml.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '<', std::size_t(end - at))))) {
+        const auto startsWith = [&](const char* text) {
+            const std::size_t length = std::strlen(text);
+            return std::size_t(end - at) >= length && std::memcmp(at, text, length) == 0;
+        };
+        if (startsWith("<!--")) {
+            at = find(at + 4, end, "-->");
+        } else if (startsWith("<![CDATA[")) {
+            at = find(at + 9, end, "]]>");
+        } else if (startsWith("<?")) {
+            at = find(at + 2, end, "?>");
+        } else {
+            int equals = 0;
+            char quote = 0;
+            for (++at; at < end; ++at) {
+                const char c = *at;
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++equals > kMaxAttributes) return true;
+                } else if (c == '>' || c == '<') {
+                    break;
+                }
+            }
+        }
+        if (at >= end) break;
+    }
+    return false;
+}
+
+}  // namespace
+
+BoundedXmlReader::BoundedXmlReader(const QByteArray& xml) : reader_(xml) {
+    if (hasTooManyAttributes(xml))
+        reader_.raiseError(QStringLiteral("an element carries more than %1 attributes").arg(kMaxAttributes));
+}
 
 QXmlStreamReader::TokenType BoundedXmlReader::readNext() {
     const QXmlStreamReader::TokenType token = reader_.readNext();
