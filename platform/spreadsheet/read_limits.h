@@ -14,7 +14,7 @@ namespace Spreadsheet::ReadLimits {
 // The unpacked size of one part, and of all the parts read (a part named by
 // several sheets counts for each), checked before a part is parsed.
 inline constexpr std::uint64_t kMaxPartBytes = 16ull << 20;
-inline constexpr std::uint64_t kMaxWorkbookBytes = 32ull << 20;
+inline constexpr std::uint64_t kMaxWorkbookBytes = 24ull << 20;
 
 // Elements open at once: the XML reader keeps every open element.
 inline constexpr int kMaxDepth = 256;
@@ -26,9 +26,11 @@ inline constexpr int kMaxAttributes = 64;
 // number formats. Spreadsheet programs hold about 64,000 cell formats.
 inline constexpr int kMaxStyleEntries = 65536;
 
-// Cells given in all the sheets together, and shared strings: the data
-// logger's largest workbooks hold about a million cells.
-inline constexpr std::int64_t kMaxCells = 2'000'000;
-inline constexpr int kMaxSharedStrings = 1'000'000;
+// Cells given in all the sheets together, and shared strings. The largest
+// workbooks of the data logger that a part holds have about 480,000 cells
+// (53,000 rows of nine values); the templates hold a few hundred cells and
+// strings.
+inline constexpr std::int64_t kMaxCells = 1'000'000;
+inline constexpr int kMaxSharedStrings = 500'000;
 
 }  // namespace Spreadsheet::ReadLimits

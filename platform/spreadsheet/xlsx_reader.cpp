@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -376,18 +377,41 @@ struct CellWrite {
     }
 };
 
+// A cell's number. Most are plain ASCII numbers, read here without the
+// copies that QString::toDouble makes; the rest go through it.
+double numberOf(const QString& text, bool& ok) {
+    char ascii[64];
+    if (text.size() < qsizetype(sizeof ascii)) {
+        qsizetype length = 0;
+        for (const QChar c : text) {
+            if (c.unicode() > 127) break;
+            ascii[length++] = char(c.unicode());
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + length, number);
+        if (length == text.size() && length > 0 && error == std::errc() && end == ascii + length) {
+            ok = true;
+            return number;
+        }
+    }
+    return text.toDouble(&ok);
+}
+
 Status readCell(BoundedXmlReader& reader, SheetContext& context, int row, int& nextColumn,
                 std::vector<CellWrite>& writes) {
     const StyleMap& styles = context.styles;
     const QXmlStreamAttributes a = reader.attributes();
     int column = nextColumn;
     if (a.hasAttribute(QLatin1String("r"))) {
-        const QString reference = a.value(QLatin1String("r")).toString();
-        const Result<CellRect> rect = parseReference(reference);
-        if (!rect.ok() || rect->rowCount() != 1 || rect->columnCount() != 1)
-            return Status::failure(
-                QStringLiteral("the cell reference \"%1\" names no cell of the sheet").arg(reference));
-        column = rect->firstColumn;
+        const QStringView reference = a.value(QLatin1String("r"));
+        int referenceRow = 0;
+        if (!parseCellName(reference, referenceRow, column)) {
+            const Result<CellRect> rect = parseReference(reference.toString());
+            if (!rect.ok() || rect->rowCount() != 1 || rect->columnCount() != 1)
+                return Status::failure(QStringLiteral("the cell reference \"%1\" names no cell of the sheet")
+                                           .arg(reference.toString()));
+            column = rect->firstColumn;
+        }
     }
     if (column >= kMaxColumns)
         return Status::failure(
@@ -436,7 +460,7 @@ Status readCell(BoundedXmlReader& reader, SheetContext& context, int row, int& n
         write.text = valueText;
     } else {
         bool ok = false;
-        write.number = valueText.toDouble(&ok);
+        write.number = numberOf(valueText, ok);
         write.hasValue = ok;
         write.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
     }
@@ -462,6 +486,19 @@ void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes, std::ve
     const auto byColumn = [](const CellWrite& a, const CellWrite& b) { return a.column < b.column; };
     if (!std::is_sorted(writes.begin(), writes.end(), byColumn))
         std::stable_sort(writes.begin(), writes.end(), byColumn);
+    if (writes.empty()) return;
+    if (sheet.cells.row(row).empty()) {
+        // The common case, a row given once: its cells made in one go.
+        std::vector<PlacedCell> cells;
+        cells.reserve(writes.size());
+        for (const CellWrite& write : writes) {
+            if (cells.empty() || cells.back().column != write.column) cells.push_back(PlacedCell{write.column, {}});
+            write.applyTo(cells.back().cell);
+        }
+        sheet.cells.replaceRow(row, std::move(cells));
+        writes.clear();
+        return;
+    }
     for (CellWrite& write : writes) {
         const std::vector<PlacedCell>& cells = sheet.cells.row(row);
         if (cells.empty() || cells.back().column < write.column)

@@ -111,14 +111,15 @@ bool attributesOnOneElement(const QString& path, int count) {
 bool fortyThousandAttributes(const QString& path) { return attributesOnOneElement(path, 40000); }
 bool fourHundredThousandAttributes(const QString& path) { return attributesOnOneElement(path, 400000); }
 
-// A part full of elements that each carry 64 attributes, more than any
-// element of a workbook has.
+// A sheet full of elements that each carry 64 attributes, more than any
+// element of a workbook has, and styles half as large of such cell formats:
+// as much of them as a workbook may hold.
 bool manyAttributesOnEveryElement(const QString& path) {
     const QByteArray element = "<x" + attributes(64) + "/>";
     return CraftedWorkbook(path)
         .sheet("<sheetData/>" + repeatedToFill(element, kNearlyAPart))
         .part("xl/styles.xml", "<styleSheet " + kMainNamespace + ">" +
-                                   repeatedToFill("<xf" + attributes(64) + "/>", kNearlyAPart) +
+                                   repeatedToFill("<xf" + attributes(64) + "/>", kNearlyAPart / 2) +
                                    "</styleSheet>")
         .write();
 }
@@ -152,7 +153,7 @@ bool styledCells(const QString& path, int sheets) {
         .write();
 }
 
-bool styledCellsInTwoSheets(const QString& path) { return styledCells(path, 2); }
+bool styledCellsInOneSheet(const QString& path) { return styledCells(path, 1); }
 bool styledCellsInFourSheets(const QString& path) { return styledCells(path, 4); }
 bool styledCellsInEightSheets(const QString& path) { return styledCells(path, 8); }
 
@@ -207,7 +208,7 @@ const std::vector<Crafted>& costlyFiles() {
         {"64 attributes on every element", manyAttributesOnEveryElement},
         {"millions of cell formats", millionsOfCellFormats},
         {"millions of fonts", millionsOfFonts},
-        {"styled cells in two sheets", styledCellsInTwoSheets},
+        {"styled cells filling a sheet", styledCellsInOneSheet},
         {"styled cells in four sheets", styledCellsInFourSheets},
         {"styled cells in eight sheets", styledCellsInEightSheets},
         {"four 15 MB parts", fourLargeParts},
