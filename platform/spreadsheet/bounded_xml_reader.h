@@ -20,6 +20,10 @@ class BoundedXmlReader {
   public:
     explicit BoundedXmlReader(const QByteArray& xml);
 
+    // The elements of that local name in the XML, counted in its raw bytes
+    // as the attributes are: a count that costs a fraction of reading them.
+    static qsizetype countElements(const QByteArray& xml, QByteArrayView localName);
+
     QXmlStreamReader::TokenType readNext();
     // The next start element inside the current one; false at its end.
     bool readNextStartElement();

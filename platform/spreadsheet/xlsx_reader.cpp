@@ -281,6 +281,8 @@ QString tooLongText(const QString& what) {
     return QStringLiteral("%1 holds more than %2 characters").arg(what).arg(kMaxCellText);
 }
 
+QString tooManyStrings() { return QStringLiteral("it holds more than %1 strings").arg(kMaxSharedStrings); }
+
 Result<QStringList> readSharedStrings(const QByteArray& xml) {
     QStringList strings;
     BoundedXmlReader reader(xml);
@@ -297,8 +299,7 @@ Result<QStringList> readSharedStrings(const QByteArray& xml) {
                     tooLongText(QStringLiteral("the string at index %1").arg(strings.size())));
         } else if (token == QXmlStreamReader::EndElement) {
             if (reader.name() == u"si" && strings.size() == kMaxSharedStrings)
-                return Result<QStringList>::failure(
-                    QStringLiteral("it holds more than %1 strings").arg(kMaxSharedStrings));
+                return Result<QStringList>::failure(tooManyStrings());
             if (reader.name() == u"si") strings << current;
             if (reader.name() == u"rPh") inPhonetic = false;
         }
@@ -492,7 +493,8 @@ void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes, std::ve
         std::vector<PlacedCell> cells;
         cells.reserve(writes.size());
         for (const CellWrite& write : writes) {
-            if (cells.empty() || cells.back().column != write.column) cells.push_back(PlacedCell{write.column, {}});
+            if (cells.empty() || cells.back().column != write.column)
+                cells.push_back(PlacedCell{write.column, {}});
             write.applyTo(cells.back().cell);
         }
         sheet.cells.replaceRow(row, std::move(cells));
@@ -711,6 +713,8 @@ Result<WorkbookSnapshot> read(const QString& path) {
         styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
     QStringList strings;
     if (const auto stringsXml = parts.read(QStringLiteral("xl/sharedStrings.xml"))) {
+        if (BoundedXmlReader::countElements(*stringsXml, "si") > kMaxSharedStrings)
+            return failed(QStringLiteral("is damaged: in its shared strings, %1.").arg(tooManyStrings()));
         Result<QStringList> read = readSharedStrings(*stringsXml);
         if (!read) return failed(QStringLiteral("is damaged: in its shared strings, %1.").arg(read.error()));
         strings = std::move(*read);
@@ -718,11 +722,17 @@ Result<WorkbookSnapshot> read(const QString& path) {
     if (!parts.damage().isEmpty()) return damaged();
 
     SheetContext context{styles, strings};
+    qsizetype cellElements = 0;
     for (const SheetEntry& entry : entries) {
         const auto xml = parts.read(entry.part);
         if (!parts.damage().isEmpty()) return damaged();
         if (!xml)
             return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
+        // Cell elements are counted before they are read, so that a sheet
+        // of too many is refused at once; the count while reading holds
+        // for what the count of the bytes cannot see.
+        cellElements += BoundedXmlReader::countElements(*xml, "c");
+        if (cellElements > kMaxCells) return failed(QStringLiteral("is damaged: %1.").arg(tooManyCells()));
         SheetData sheet;
         sheet.name = entry.name;
         const Status s = readSheet(*xml, sheet, context);

@@ -295,6 +295,23 @@ TEST_F(DamagedWorkbook, AttributesAreCountedInTheTagsOnly) {
     }
 }
 
+TEST_F(DamagedWorkbook, ADocumentTypeIsRefusedInEveryPart) {
+    // Each reference to the entity would give a cell, past every count of the bytes.
+    const QByteArray doctype = R"(<!DOCTYPE x [<!ENTITY e "<c s='1'/>">]>)";
+    const QString refusal = QStringLiteral("it declares a document type");
+    ASSERT_TRUE(CraftedWorkbook(path())
+                    .sheet({})
+                    .part("xl/worksheets/sheet0.xml", doctype + "<worksheet><sheetData><row>" +
+                                                          QByteArray("&e;").repeated(100) +
+                                                          "</row></sheetData></worksheet>")
+                    .write());
+    expectRefused(XlsxReader::read(path()), QStringLiteral("in the sheet \"Sheet0\", ") + refusal);
+    expectRefused(readWith("xl/styles.xml", doctype + "<styleSheet/>"),
+                  QStringLiteral("in its styles, ") + refusal);
+    expectRefused(readWith("xl/sharedStrings.xml", doctype + "<sst/>"),
+                  QStringLiteral("in its shared strings, ") + refusal);
+}
+
 TEST_F(DamagedWorkbook, StyleListsAreReadUpToTheirBound) {
     const int bound = ReadLimits::kMaxStyleEntries;
     struct Case {
@@ -360,8 +377,8 @@ TEST_F(DamagedWorkbook, CostlyFilesAreReadOrRefusedAsDamaged) {
         {"styled cells in four sheets", parts},
         {"styled cells in eight sheets", parts},
         {"four 15 MB parts", parts},
-        {"900,000 shared strings",
-         QStringLiteral("in its shared strings, it holds more than %1 strings").arg(ReadLimits::kMaxSharedStrings)},
+        {"900,000 shared strings", QStringLiteral("in its shared strings, it holds more than %1 strings")
+                                       .arg(ReadLimits::kMaxSharedStrings)},
         {"merged areas filling a part (565,000)", {}},
         {"600,000 merged areas over one another",
          QStringLiteral("its merged areas A1:Z60 and A1:Z60 overlap")},
