@@ -603,8 +603,17 @@ Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, SheetContext
             sheet.columnWidths.set(*first, *last, width);
         }
     } else if (name == u"mergeCell") {
-        const Result<CellRect> rect = parseReference(a.value(QLatin1String("ref")).toString());
-        if (rect.ok()) sheet.merges.push_back(*rect);
+        // Mostly "A1:B2", read without the copies of parseReference.
+        const QStringView ref = a.value(QLatin1String("ref"));
+        const qsizetype colon = ref.indexOf(u':');
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (colon > 0 && parseCellName(ref.first(colon), top, left) &&
+            parseCellName(ref.sliced(colon + 1), bottom, right)) {
+            sheet.merges.push_back(CellRect{std::min(top, bottom), std::min(left, right),
+                                            std::max(top, bottom), std::max(left, right)});
+        } else if (const Result<CellRect> rect = parseReference(ref.toString()); rect.ok()) {
+            sheet.merges.push_back(*rect);
+        }
     } else if (name == u"sheetProtection") {
         sheet.isProtected = flagOf(a, "sheet", false);
         sheet.passwordHash = std::uint16_t(a.value(QLatin1String("password")).toString().toUInt(nullptr, 16));
