@@ -4,19 +4,25 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include "platform/spreadsheet/read_limits.h"
+
 namespace Spreadsheet {
 
-// The XML reader of one workbook part, with a bound on the nesting of its
-// elements: the reader keeps every open element, so a part of a few
-// megabytes of unclosed tags would take a gigabyte. Past the bound it stops
-// with an error, as at any other fault of the XML. The operations are those
-// of QXmlStreamReader.
+// The XML reader of one workbook part, with bounds on the nesting of its
+// elements and on the attributes of each: the reader keeps every open
+// element, so a part of a few megabytes of unclosed tags would take a
+// gigabyte, and it compares each attribute of an element with all those
+// before it, so one element of a hundred thousand attributes would take
+// minutes. Past a bound it stops with an error, as at any other fault of the
+// XML; the attributes are counted in the raw bytes before the reader sees
+// them. The operations are those of QXmlStreamReader.
 class BoundedXmlReader {
   public:
-    // Deeper than any workbook part nests its elements.
-    static constexpr int kMaxDepth = 256;
+    explicit BoundedXmlReader(const QByteArray& xml);
 
-    explicit BoundedXmlReader(const QByteArray& xml) : reader_(xml) {}
+    // The elements of that local name in the XML, counted in its raw bytes
+    // as the attributes are: a count that costs a fraction of reading them.
+    static qsizetype countElements(const QByteArray& xml, QByteArrayView localName);
 
     QXmlStreamReader::TokenType readNext();
     // The next start element inside the current one; false at its end.

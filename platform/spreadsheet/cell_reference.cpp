@@ -72,6 +72,14 @@ Result<CellRect> parseReference(const QString& reference) {
     return rect;
 }
 
+bool parseCellName(QStringView reference, int& row, int& column) {
+    Corner corner;
+    if (!parseCorner(reference, corner) || corner.row < 0 || corner.column < 0) return false;
+    row = corner.row;
+    column = corner.column;
+    return true;
+}
+
 Result<CellRect> cellAt(int row, int column) {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
         return Result<CellRect>::failure(

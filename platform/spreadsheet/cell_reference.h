@@ -36,6 +36,10 @@ struct CellRect {
 
 // "A1", "$B$7", "A1:I39" or "B:F" (letters are case-insensitive).
 Result<CellRect> parseReference(const QString& reference);
+// The cell of a reference such as "B7" or "$B$7", without the cost of an
+// error text: what the reader looks up for every cell of a file. False when
+// the text is not of that form (parseReference may still take it).
+bool parseCellName(QStringView reference, int& row, int& column);
 
 // A cell given by row and column numbers counted from 1, as callers count them.
 Result<CellRect> cellAt(int row, int column);

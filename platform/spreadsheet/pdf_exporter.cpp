@@ -58,6 +58,55 @@ Qt::PenStyle penStyle(BorderStyle style) {
     }
 }
 
+// The merged areas over the cells of one row of the range at a time, the
+// rows taken from the top: the areas that reach the row are looked up by
+// column, so that a cell's lookup does not go through every area of the
+// sheet. Where areas overlap, the first in the sheet's list holds the cell.
+class MergesOfRow {
+  public:
+    MergesOfRow(const std::vector<CellRect>& merges, const CellRect& range)
+        : range_(range), byColumn_(std::size_t(range.columnCount())) {
+        for (std::size_t i = 0; i < merges.size(); ++i) {
+            const CellRect& m = merges[i];
+            if (m.lastRow >= range.firstRow && m.firstRow <= range.lastRow &&
+                m.lastColumn >= range.firstColumn && m.firstColumn <= range.lastColumn)
+                inRange_.push_back(&m);
+        }
+        std::stable_sort(inRange_.begin(), inRange_.end(),
+                         [](const CellRect* a, const CellRect* b) { return a->firstRow < b->firstRow; });
+    }
+
+    // Rows must come in rising order.
+    void moveTo(int row) {
+        for (; next_ < inRange_.size() && inRange_[next_]->firstRow <= row; ++next_)
+            reaching_.push_back(inRange_[next_]);
+        std::erase_if(reaching_, [row](const CellRect* m) { return m->lastRow < row; });
+        // In the sheet's order, so that the first area of the list wins.
+        std::sort(reaching_.begin(), reaching_.end());
+        std::fill(byColumn_.begin(), byColumn_.end(), nullptr);
+        for (const CellRect* m : reaching_) {
+            const int last = std::min(m->lastColumn, range_.lastColumn);
+            for (int column = std::max(m->firstColumn, range_.firstColumn); column <= last; ++column) {
+                const CellRect*& slot = byColumn_[std::size_t(column - range_.firstColumn)];
+                if (!slot) slot = m;
+            }
+        }
+    }
+
+    // The area over the cell of the current row, or nullptr.
+    const CellRect* at(int column) const {
+        if (column < range_.firstColumn || column > range_.lastColumn) return nullptr;
+        return byColumn_[std::size_t(column - range_.firstColumn)];
+    }
+
+  private:
+    CellRect range_;
+    std::vector<const CellRect*> inRange_;  // by first row
+    std::size_t next_ = 0;                  // the first of inRange_ not yet reached
+    std::vector<const CellRect*> reaching_;
+    std::vector<const CellRect*> byColumn_;
+};
+
 // Where the columns and rows of the range lie, in drawing units before scaling.
 struct Grid {
     std::vector<double> columnLeft;  // one more than the columns: the right edge last
@@ -67,7 +116,11 @@ struct Grid {
 class RangePainter {
   public:
     RangePainter(const SheetData& sheet, const std::vector<CellStyle>& styles, const CellRect& range)
-        : sheet_(sheet), styles_(styles), range_(range), decimalPoint_(QLocale().decimalPoint().at(0)) {}
+        : sheet_(sheet),
+          styles_(styles),
+          range_(range),
+          decimalPoint_(QLocale().decimalPoint().at(0)),
+          merges_(sheet.merges, range) {}
 
     Status paint(QPdfWriter& writer);
 
@@ -79,7 +132,7 @@ class RangePainter {
     }
     bool isEmpty(int row, int column) const {
         const Cell* cell = sheet_.cells.find(row, column);
-        return (!cell || cell->kind == ValueKind::Empty) && !sheet_.mergeAt(row, column);
+        return (!cell || cell->kind == ValueKind::Empty) && !merges_.at(column);
     }
     void makeGrid(QPaintDevice& device);
     double columnX(int column) const { return grid_.columnLeft[std::size_t(column - range_.firstColumn)]; }
@@ -94,6 +147,7 @@ class RangePainter {
     const std::vector<CellStyle>& styles_;
     CellRect range_;
     QChar decimalPoint_;
+    MergesOfRow merges_;  // of the row being painted
     Grid grid_;
 };
 
@@ -140,7 +194,7 @@ void RangePainter::paintText(QPainter& painter, int row, int column, const QRect
     painter.setPen(colorOf(style.font.color));
     const double padding = fromScreenPixels(2);
     QRectF area = rect.adjusted(padding, 0, -padding, 0);
-    const bool merged = sheet_.mergeAt(row, column) != nullptr;
+    const bool merged = merges_.at(column) != nullptr;
     if (!style.wrapText && !merged) {
         // Text wider than its cell runs on over empty neighbours, as on screen.
         const double needed = QFontMetricsF(font, painter.device()).horizontalAdvance(text) - area.width();
@@ -182,7 +236,7 @@ void RangePainter::paintText(QPainter& painter, int row, int column, const QRect
 void RangePainter::paintBorders(QPainter& painter, int row, int column, const QRectF& rect,
                                 const CellStyle& style) {
     // Inside a merged area only the edges on its outline are drawn.
-    const CellRect* merge = sheet_.mergeAt(row, column);
+    const CellRect* merge = merges_.at(column);
     const auto onOutline = [&](BorderSide side) {
         if (!merge) return true;
         switch (side) {
@@ -219,6 +273,7 @@ void RangePainter::paintBorders(QPainter& painter, int row, int column, const QR
 
 void RangePainter::paintRow(QPainter& painter, int row, double top) {
     const double height = grid_.rowHeight[std::size_t(row - range_.firstRow)];
+    merges_.moveTo(row);
     // Fills first, so that texts running on and borders lie on top of them.
     for (int pass = 0; pass < 3; ++pass) {
         for (int column = range_.firstColumn; column <= range_.lastColumn; ++column) {
@@ -229,7 +284,7 @@ void RangePainter::paintRow(QPainter& painter, int row, double top) {
                 paintBorders(painter, row, column, rect, style);
                 continue;
             }
-            const CellRect* merge = sheet_.mergeAt(row, column);
+            const CellRect* merge = merges_.at(column);
             if (merge && !(row == merge->firstRow && column == merge->firstColumn)) continue;
             const QRectF area = merge ? cellRect(*merge, top) : rect;
             if (pass == 0) paintFill(painter, area, style);

@@ -19,7 +19,7 @@ const Cell* CellStore::find(int row, int column) const {
     return found != cells.end() && found->column == column ? &found->cell : nullptr;
 }
 
-Cell& CellStore::at(int row, int column) {
+CellStore::Row& CellStore::writableRow(int row) {
     const std::size_t index = std::size_t(row / kChunkRows);
     if (index >= chunks_.size()) chunks_.resize(index + 1);
     auto& chunk = chunks_[index];
@@ -34,14 +34,23 @@ Cell& CellStore::at(int row, int column) {
         // just now; its reads must be done before we write.
         std::atomic_thread_fence(std::memory_order_acquire);
     }
-    Row& cells = chunk->rows[std::size_t(row % kChunkRows)];
     rowCount_ = std::max(rowCount_, row + 1);
+    return chunk->rows[std::size_t(row % kChunkRows)];
+}
+
+Cell& CellStore::at(int row, int column) {
+    Row& cells = writableRow(row);
     columnCount_ = std::max(columnCount_, column + 1);
     // Rows are mostly written from left to right: the new cell goes last.
     if (cells.empty() || cells.back().column < column) return cells.emplace_back(PlacedCell{column, {}}).cell;
     const auto found = std::lower_bound(cells.begin(), cells.end(), column, columnBefore);
     if (found->column == column) return found->cell;
     return cells.insert(found, PlacedCell{column, {}})->cell;
+}
+
+void CellStore::replaceRow(int row, std::vector<PlacedCell> cells) {
+    if (!cells.empty()) columnCount_ = std::max(columnCount_, cells.back().column + 1);
+    writableRow(row) = std::move(cells);
 }
 
 const std::vector<PlacedCell>& CellStore::row(int row) const {
@@ -56,12 +65,6 @@ double SheetData::columnWidth(int column) const { return columnWidths.at(column,
 double SheetData::rowHeight(int row) const {
     const auto found = rowHeights.find(row);
     return found == rowHeights.end() ? kDefaultRowHeight : found->second;
-}
-
-const CellRect* SheetData::mergeAt(int row, int column) const {
-    for (const CellRect& merge : merges)
-        if (merge.contains(row, column)) return &merge;
-    return nullptr;
 }
 
 }  // namespace Spreadsheet

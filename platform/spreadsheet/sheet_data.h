@@ -47,12 +47,18 @@ class CellStore {
     int columnCount() const { return columnCount_; }  // last used column + 1
     // The cells written in a row, by rising column; empty when none.
     const std::vector<PlacedCell>& row(int row) const;
+    // Puts the cells in place of those of a row; they must be by rising
+    // column, within the sheet's limits.
+    void replaceRow(int row, std::vector<PlacedCell> cells);
 
   private:
     using Row = std::vector<PlacedCell>;
     struct Chunk {
         std::vector<Row> rows;
     };
+    // The row, in a chunk of this store's own.
+    Row& writableRow(int row);
+
     std::vector<std::shared_ptr<Chunk>> chunks_;
     int rowCount_ = 0;
     int columnCount_ = 0;
@@ -88,8 +94,6 @@ struct SheetData {
 
     double columnWidth(int column) const;
     double rowHeight(int row) const;
-    // The merged area that holds the cell, or nullptr.
-    const CellRect* mergeAt(int row, int column) const;
 };
 
 // What a save or an export works on: a copy of the workbook's sheets and

@@ -6,15 +6,20 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 
 #include "platform/spreadsheet/bounded_xml_reader.h"
 #include "platform/spreadsheet/number_format.h"
 
 namespace Spreadsheet::XlsxReader {
 namespace {
+
+using namespace ReadLimits;
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -26,34 +31,61 @@ class PartReader {
   public:
     explicit PartReader(zip_t* archive) : archive_(archive) {}
 
+    // Whether the parts, those of the archive that are named once for each
+    // time they are to be read, fit within the size limits together with
+    // what has been read; when not, damage() says why. Nothing is unpacked.
+    bool fit(const std::vector<QString>& names) {
+        zip_uint64_t total = unpacked_;
+        for (const QString& name : names) {
+            const std::optional<zip_uint64_t> size = sizeOf(name);
+            if (!size) continue;
+            if (!fits(name, *size, total)) return false;
+            total += *size;
+        }
+        return true;
+    }
+
     // The part's bytes; nothing when the archive has no such part, or when
     // the part is too large or cannot be unpacked (then damage() says why).
     std::optional<QByteArray> read(const QString& name) {
-        const QByteArray entry = name.toUtf8();
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(archive_, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return std::nullopt;
-        if (stat.size > kMaxPartBytes)
-            return damaged(
-                QStringLiteral("its part \"%1\" is larger than %2 MB").arg(name).arg(kMaxPartBytes >> 20));
-        if (stat.size > kMaxWorkbookBytes - unpacked_)
-            return damaged(
-                QStringLiteral("its parts together are larger than %1 MB").arg(kMaxWorkbookBytes >> 20));
-        zip_file_t* file = zip_fopen(archive_, entry.constData(), 0);
+        const std::optional<zip_uint64_t> size = sizeOf(name);
+        if (!size) return std::nullopt;
+        if (!fits(name, *size, unpacked_)) return std::nullopt;
+        zip_file_t* file = zip_fopen(archive_, name.toUtf8().constData(), 0);
         if (!file) return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
-        QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file, data.data(), stat.size);
+        QByteArray data(qsizetype(*size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(file, data.data(), *size);
         zip_fclose(file);
-        if (got < 0 || zip_uint64_t(got) != stat.size)
+        if (got < 0 || zip_uint64_t(got) != *size)
             return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
-        unpacked_ += stat.size;
+        unpacked_ += *size;
         return data;
     }
 
     const QString& damage() const { return damage_; }
 
   private:
+    std::optional<zip_uint64_t> sizeOf(const QString& name) const {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive_, name.toUtf8().constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return std::nullopt;
+        return stat.size;
+    }
+
+    bool fits(const QString& name, zip_uint64_t size, zip_uint64_t before) {
+        if (size > kMaxPartBytes) {
+            damaged(
+                QStringLiteral("its part \"%1\" is larger than %2 MB").arg(name).arg(kMaxPartBytes >> 20));
+            return false;
+        }
+        if (size > kMaxWorkbookBytes - before) {
+            damaged(QStringLiteral("its parts together are larger than %1 MB").arg(kMaxWorkbookBytes >> 20));
+            return false;
+        }
+        return true;
+    }
+
     std::nullopt_t damaged(const QString& why) {
         if (damage_.isEmpty()) damage_ = why;
         return std::nullopt;
@@ -148,11 +180,19 @@ Result<std::vector<CellStyle>> readStyles(const QByteArray& xml) {
     std::vector<CellStyle> cellFormats;
     BoundedXmlReader reader(xml);
     QString section;
+    // Whether a list has room for one more entry; when not, the styles are refused.
+    const auto roomFor = [&reader](std::size_t entries, const char* what) {
+        if (entries < std::size_t(kMaxStyleEntries)) return true;
+        reader.raiseError(
+            QStringLiteral("it holds more than %1 %2").arg(kMaxStyleEntries).arg(QLatin1String(what)));
+        return false;
+    };
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         const QStringView name = reader.name();
         const QXmlStreamAttributes a = reader.attributes();
         if (name == u"numFmt") {
+            if (!roomFor(std::size_t(numberFormats.size()), "number formats")) break;
             const QStringView code = a.value(QLatin1String("formatCode"));
             // Every cell shown parses its format anew.
             if (code.size() > kMaxFormatCodeLength)
@@ -165,7 +205,10 @@ Result<std::vector<CellStyle>> readStyles(const QByteArray& xml) {
                    name == u"cellStyleXfs" || name == u"dxfs") {
             section = name.toString();
         } else if (section == u"fonts") {
-            if (name == u"font") fonts.push_back(FontStyle{QString(), kDefaultFontSize});
+            if (name == u"font") {
+                if (!roomFor(fonts.size(), "fonts")) break;
+                fonts.push_back(FontStyle{QString(), kDefaultFontSize});
+            }
             if (fonts.empty()) continue;
             FontStyle& f = fonts.back();
             if (name == u"name") f.name = a.value(QLatin1String("val")).toString();
@@ -175,13 +218,19 @@ Result<std::vector<CellStyle>> readStyles(const QByteArray& xml) {
             if (name == u"u") f.underline = a.value(QLatin1String("val")) != u"none";
             if (name == u"color") f.color = rgbOf(a);
         } else if (section == u"fills") {
-            if (name == u"fill") fills.push_back({});
+            if (name == u"fill") {
+                if (!roomFor(fills.size(), "fills")) break;
+                fills.push_back({});
+            }
             if (fills.empty()) continue;
             if (name == u"patternFill")
                 fills.back().solid = a.value(QLatin1String("patternType")) == u"solid";
             if (name == u"fgColor") fills.back().color = rgbOf(a);
         } else if (section == u"borders") {
-            if (name == u"border") borders.push_back({});
+            if (name == u"border") {
+                if (!roomFor(borders.size(), "borders")) break;
+                borders.push_back({});
+            }
             if (borders.empty()) continue;
             static const QHash<QString, BorderSide> sides = {{QStringLiteral("left"), BorderSide::Left},
                                                              {QStringLiteral("right"), BorderSide::Right},
@@ -192,6 +241,7 @@ Result<std::vector<CellStyle>> readStyles(const QByteArray& xml) {
                 borders.back()[std::size_t(*side)] = borderStyleOf(a.value(QLatin1String("style")));
         } else if (section == u"cellXfs") {
             if (name == u"xf") {
+                if (!roomFor(cellFormats.size(), "cell formats")) break;
                 CellStyle style;
                 const int numFmtId = a.value(QLatin1String("numFmtId")).toInt();
                 style.numberFormat = numberFormats.value(numFmtId, builtInFormat(numFmtId));
@@ -231,6 +281,8 @@ QString tooLongText(const QString& what) {
     return QStringLiteral("%1 holds more than %2 characters").arg(what).arg(kMaxCellText);
 }
 
+QString tooManyStrings() { return QStringLiteral("it holds more than %1 strings").arg(kMaxSharedStrings); }
+
 Result<QStringList> readSharedStrings(const QByteArray& xml) {
     QStringList strings;
     BoundedXmlReader reader(xml);
@@ -246,6 +298,8 @@ Result<QStringList> readSharedStrings(const QByteArray& xml) {
                 return Result<QStringList>::failure(
                     tooLongText(QStringLiteral("the string at index %1").arg(strings.size())));
         } else if (token == QXmlStreamReader::EndElement) {
+            if (reader.name() == u"si" && strings.size() == kMaxSharedStrings)
+                return Result<QStringList>::failure(tooManyStrings());
             if (reader.name() == u"si") strings << current;
             if (reader.name() == u"rPh") inPhonetic = false;
         }
@@ -296,6 +350,16 @@ struct StyleMap {
     int map(int xf) const { return xf >= 0 && std::size_t(xf) < byXf.size() ? byXf[std::size_t(xf)] : 0; }
 };
 
+// What the sheets are read with: the workbook's styles and shared strings,
+// and the cells that the sheets together may still give.
+struct SheetContext {
+    const StyleMap& styles;
+    const QStringList& strings;
+    std::int64_t cellsLeft = kMaxCells;
+};
+
+QString tooManyCells() { return QStringLiteral("its sheets hold more than %1 cells").arg(kMaxCells); }
+
 // What one cell element writes: its style, and its value when it has one.
 struct CellWrite {
     int column = 0;
@@ -314,17 +378,41 @@ struct CellWrite {
     }
 };
 
-Status readCell(BoundedXmlReader& reader, const StyleMap& styles, const QStringList& strings, int row,
-                int& nextColumn, std::vector<CellWrite>& writes) {
+// A cell's number. Most are plain ASCII numbers, read here without the
+// copies that QString::toDouble makes; the rest go through it.
+double numberOf(const QString& text, bool& ok) {
+    char ascii[64];
+    if (text.size() < qsizetype(sizeof ascii)) {
+        qsizetype length = 0;
+        for (const QChar c : text) {
+            if (c.unicode() > 127) break;
+            ascii[length++] = char(c.unicode());
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + length, number);
+        if (length == text.size() && length > 0 && error == std::errc() && end == ascii + length) {
+            ok = true;
+            return number;
+        }
+    }
+    return text.toDouble(&ok);
+}
+
+Status readCell(BoundedXmlReader& reader, SheetContext& context, int row, int& nextColumn,
+                std::vector<CellWrite>& writes) {
+    const StyleMap& styles = context.styles;
     const QXmlStreamAttributes a = reader.attributes();
     int column = nextColumn;
     if (a.hasAttribute(QLatin1String("r"))) {
-        const QString reference = a.value(QLatin1String("r")).toString();
-        const Result<CellRect> rect = parseReference(reference);
-        if (!rect.ok() || rect->rowCount() != 1 || rect->columnCount() != 1)
-            return Status::failure(
-                QStringLiteral("the cell reference \"%1\" names no cell of the sheet").arg(reference));
-        column = rect->firstColumn;
+        const QStringView reference = a.value(QLatin1String("r"));
+        int referenceRow = 0;
+        if (!parseCellName(reference, referenceRow, column)) {
+            const Result<CellRect> rect = parseReference(reference.toString());
+            if (!rect.ok() || rect->rowCount() != 1 || rect->columnCount() != 1)
+                return Status::failure(QStringLiteral("the cell reference \"%1\" names no cell of the sheet")
+                                           .arg(reference.toString()));
+            column = rect->firstColumn;
+        }
     }
     if (column >= kMaxColumns)
         return Status::failure(
@@ -361,34 +449,93 @@ Status readCell(BoundedXmlReader& reader, const StyleMap& styles, const QStringL
     if (valueText.size() > kMaxCellText)
         return Status::failure(tooLongText(QStringLiteral("the cell %1").arg(cellName(row, column))));
     if (!hasValue && style == 0) return {};
+    if (--context.cellsLeft < 0) return Status::failure(tooManyCells());
     CellWrite& write = writes.emplace_back(CellWrite{column, style, hasValue});
     if (!hasValue) return {};
     if (type == u"s") {
         const int index = valueText.toInt();
         write.kind = ValueKind::Text;
-        write.text = index >= 0 && index < strings.size() ? strings[index] : QString();
+        write.text = index >= 0 && index < context.strings.size() ? context.strings[index] : QString();
     } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
         write.kind = ValueKind::Text;
         write.text = valueText;
     } else {
         bool ok = false;
-        write.number = valueText.toDouble(&ok);
+        write.number = numberOf(valueText, ok);
         write.hasValue = ok;
         write.kind = styles.dateStyle[std::size_t(style)] ? ValueKind::DateTime : ValueKind::Number;
     }
     return {};
 }
 
+// A write to a cell left of the last one that its row holds, put off to
+// the end of the sheet.
+struct LateWrite {
+    int row = 0;
+    CellWrite write;
+};
+
 // A row's cells go into the sheet from left to right, whatever order the
 // file gives them in: a cell put before others moves them all, which for a
-// row written from right to left would take minutes. Writes to one cell keep
-// their order.
-void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes) {
+// row written from right to left would take minutes. A row element's cells
+// that lie right of what its row holds are put in at once; the others wait
+// for the end of the sheet, when each row takes them in one pass
+// (writeLateRows), since the cells of one row may come in many row elements.
+// Writes to one cell keep their order: once a write to a cell waits, every
+// later one does.
+void writeRow(SheetData& sheet, int row, std::vector<CellWrite>& writes, std::vector<LateWrite>& late) {
     const auto byColumn = [](const CellWrite& a, const CellWrite& b) { return a.column < b.column; };
     if (!std::is_sorted(writes.begin(), writes.end(), byColumn))
         std::stable_sort(writes.begin(), writes.end(), byColumn);
-    for (const CellWrite& write : writes) write.applyTo(sheet.cells.at(row, write.column));
+    if (writes.empty()) return;
+    if (sheet.cells.row(row).empty()) {
+        // The common case, a row given once: its cells made in one go.
+        std::vector<PlacedCell> cells;
+        cells.reserve(writes.size());
+        for (const CellWrite& write : writes) {
+            if (cells.empty() || cells.back().column != write.column)
+                cells.push_back(PlacedCell{write.column, {}});
+            write.applyTo(cells.back().cell);
+        }
+        sheet.cells.replaceRow(row, std::move(cells));
+        writes.clear();
+        return;
+    }
+    for (CellWrite& write : writes) {
+        const std::vector<PlacedCell>& cells = sheet.cells.row(row);
+        if (cells.empty() || cells.back().column < write.column)
+            write.applyTo(sheet.cells.at(row, write.column));
+        else
+            late.push_back({row, std::move(write)});
+    }
     writes.clear();
+}
+
+void writeLateRows(SheetData& sheet, std::vector<LateWrite>& late) {
+    std::stable_sort(late.begin(), late.end(), [](const LateWrite& a, const LateWrite& b) {
+        return a.row != b.row ? a.row < b.row : a.write.column < b.write.column;
+    });
+    for (auto from = late.begin(); from != late.end();) {
+        const int row = from->row;
+        const std::vector<PlacedCell>& held = sheet.cells.row(row);
+        std::vector<PlacedCell> cells;
+        cells.reserve(held.size());
+        auto old = held.begin();
+        for (; from != late.end() && from->row == row; ++from) {
+            const int column = from->write.column;
+            for (; old != held.end() && old->column < column; ++old) cells.push_back(*old);
+            if (cells.empty() || cells.back().column != column) {
+                if (old != held.end() && old->column == column)
+                    cells.push_back(*old++);
+                else
+                    cells.push_back(PlacedCell{column, {}});
+            }
+            from->write.applyTo(cells.back().cell);
+        }
+        cells.insert(cells.end(), old, held.end());
+        sheet.cells.replaceRow(row, std::move(cells));
+    }
+    late.clear();
 }
 
 // A row or column number of the file (counted from 1) within 1 to `last`, as
@@ -400,10 +547,10 @@ std::optional<int> indexWithin(QStringView number, int last) {
     return int(value - 1);
 }
 
-Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
-                     const QStringList& strings) {
+Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, SheetContext& context) {
     int nextRow = 0;
     std::vector<CellWrite> writes;
+    std::vector<LateWrite> late;
     while (reader.readNextStartElement()) {
         if (reader.name() != u"row") {
             reader.skipCurrentElement();
@@ -430,19 +577,19 @@ Status readSheetData(BoundedXmlReader& reader, SheetData& sheet, const StyleMap&
                 reader.skipCurrentElement();
                 continue;
             }
-            if (Status s = readCell(reader, styles, strings, row, nextColumn, writes); !s) return s;
+            if (Status s = readCell(reader, context, row, nextColumn, writes); !s) return s;
         }
-        writeRow(sheet, row, writes);
+        writeRow(sheet, row, writes, late);
     }
+    writeLateRows(sheet, late);
     return {};
 }
 
-Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, const StyleMap& styles,
-                        const QStringList& strings) {
+Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, SheetContext& context) {
     const QStringView name = reader.name();
     const QXmlStreamAttributes a = reader.attributes();
     if (name == u"sheetData") {
-        return readSheetData(reader, sheet, styles, strings);
+        return readSheetData(reader, sheet, context);
     } else if (name == u"col") {
         const std::optional<int> first = indexWithin(a.value(QLatin1String("min")), kMaxColumns);
         const std::optional<int> last = indexWithin(a.value(QLatin1String("max")), kMaxColumns);
@@ -456,8 +603,17 @@ Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, const StyleM
             sheet.columnWidths.set(*first, *last, width);
         }
     } else if (name == u"mergeCell") {
-        const Result<CellRect> rect = parseReference(a.value(QLatin1String("ref")).toString());
-        if (rect.ok()) sheet.merges.push_back(*rect);
+        // Mostly "A1:B2", read without the copies of parseReference.
+        const QStringView ref = a.value(QLatin1String("ref"));
+        const qsizetype colon = ref.indexOf(u':');
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (colon > 0 && parseCellName(ref.first(colon), top, left) &&
+            parseCellName(ref.sliced(colon + 1), bottom, right)) {
+            sheet.merges.push_back(CellRect{std::min(top, bottom), std::min(left, right),
+                                            std::max(top, bottom), std::max(left, right)});
+        } else if (const Result<CellRect> rect = parseReference(ref.toString()); rect.ok()) {
+            sheet.merges.push_back(*rect);
+        }
     } else if (name == u"sheetProtection") {
         sheet.isProtected = flagOf(a, "sheet", false);
         sheet.passwordHash = std::uint16_t(a.value(QLatin1String("password")).toString().toUInt(nullptr, 16));
@@ -480,8 +636,33 @@ Status readSheetElement(BoundedXmlReader& reader, SheetData& sheet, const StyleM
     return {};
 }
 
-Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles,
-                 const QStringList& strings) {
+// Merged areas lie apart in every sheet of a spreadsheet program; a cell in
+// two of them would belong to neither. Rows are swept from the top, keeping
+// the areas that reach the current row by their first column: those lie
+// apart, so a new area can only meet its neighbours there.
+Status checkMergesApart(const std::vector<CellRect>& merges) {
+    std::vector<const CellRect*> byTop;
+    byTop.reserve(merges.size());
+    for (const CellRect& merge : merges) byTop.push_back(&merge);
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [](const CellRect* a, const CellRect* b) { return a->firstRow < b->firstRow; });
+    std::map<int, const CellRect*> reaching;  // by first column
+    using Ending = std::pair<int, int>;       // last row, first column
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<>> endings;
+    for (const CellRect* merge : byTop) {
+        for (; !endings.empty() && endings.top().first < merge->firstRow; endings.pop())
+            reaching.erase(endings.top().second);
+        auto next = reaching.upper_bound(merge->lastColumn);
+        if (next != reaching.begin() && std::prev(next)->second->lastColumn >= merge->firstColumn)
+            return Status::failure(QStringLiteral("its merged areas %1 and %2 overlap")
+                                       .arg(rectName(*std::prev(next)->second), rectName(*merge)));
+        reaching.emplace_hint(next, merge->firstColumn, merge);
+        endings.emplace(merge->lastRow, merge->firstColumn);
+    }
+    return {};
+}
+
+Status readSheet(const QByteArray& xml, SheetData& sheet, SheetContext& context) {
     bool fitToPage = false;
     PageSetup& page = sheet.pageSetup;
     page = PageSetup{};
@@ -490,11 +671,11 @@ Status readSheet(const QByteArray& xml, SheetData& sheet, const StyleMap& styles
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         if (reader.name() == u"pageSetUpPr") fitToPage = flagOf(reader.attributes(), "fitToPage", false);
-        if (Status s = readSheetElement(reader, sheet, styles, strings); !s) return s;
+        if (Status s = readSheetElement(reader, sheet, context); !s) return s;
     }
     if (reader.hasError()) return Status::failure(reader.errorString());
     if (!fitToPage) page.fitToWidth = page.fitToHeight = 0;
-    return {};
+    return checkMergesApart(sheet.merges);
 }
 
 }  // namespace
@@ -526,6 +707,10 @@ Result<WorkbookSnapshot> read(const QString& path) {
     if (!list) return failed(QStringLiteral("is damaged: in its list of sheets, %1.").arg(list.error()));
     const std::vector<SheetEntry>& entries = *list;
     if (entries.empty()) return failed(QStringLiteral("is not a workbook: it holds no worksheet."));
+    // A workbook too large as a whole is refused before any time goes into its parts.
+    std::vector<QString> toRead = {QStringLiteral("xl/styles.xml"), QStringLiteral("xl/sharedStrings.xml")};
+    for (const SheetEntry& entry : entries) toRead.push_back(entry.part);
+    if (!parts.fit(toRead)) return damaged();
 
     StyleMap styles;
     if (const auto stylesXml = parts.read(QStringLiteral("xl/styles.xml"))) {
@@ -537,20 +722,31 @@ Result<WorkbookSnapshot> read(const QString& path) {
         styles.dateStyle.push_back(NumberFormat::isDateFormat(style.numberFormat));
     QStringList strings;
     if (const auto stringsXml = parts.read(QStringLiteral("xl/sharedStrings.xml"))) {
+        if (BoundedXmlReader::countElements(*stringsXml, "si") > kMaxSharedStrings)
+            return failed(QStringLiteral("is damaged: in its shared strings, %1.").arg(tooManyStrings()));
         Result<QStringList> read = readSharedStrings(*stringsXml);
         if (!read) return failed(QStringLiteral("is damaged: in its shared strings, %1.").arg(read.error()));
         strings = std::move(*read);
     }
     if (!parts.damage().isEmpty()) return damaged();
 
+    SheetContext context{styles, strings};
+    qsizetype cellElements = 0;
     for (const SheetEntry& entry : entries) {
         const auto xml = parts.read(entry.part);
         if (!parts.damage().isEmpty()) return damaged();
         if (!xml)
             return failed(QStringLiteral("is not a workbook: the sheet \"%1\" is missing.").arg(entry.name));
+        // Cell elements are counted before they are read, so that a sheet
+        // of too many is refused at once; the count while reading holds
+        // for what the count of the bytes cannot see.
+        cellElements += BoundedXmlReader::countElements(*xml, "c");
+        if (cellElements > kMaxCells) return failed(QStringLiteral("is damaged: %1.").arg(tooManyCells()));
         SheetData sheet;
         sheet.name = entry.name;
-        if (Status s = readSheet(*xml, sheet, styles, strings); !s)
+        const Status s = readSheet(*xml, sheet, context);
+        if (context.cellsLeft < 0) return failed(QStringLiteral("is damaged: %1.").arg(tooManyCells()));
+        if (!s)
             return failed(QStringLiteral("is damaged: in the sheet \"%1\", %2.").arg(entry.name, s.error()));
         snapshot.sheets.push_back(std::move(sheet));
     }

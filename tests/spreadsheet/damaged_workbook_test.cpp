@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <zip.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
 #include <string>
 
+#include "crafted_workbooks.h"
 #include "platform/spreadsheet/application.h"
 #include "platform/spreadsheet/bounded_xml_reader.h"
 #include "platform/spreadsheet/range.h"
@@ -16,85 +16,14 @@
 #include "spreadsheet_test_support.h"
 
 using namespace Spreadsheet;
+using namespace CraftedWorkbooks;
 
 namespace {
-
-// A workbook of our own making: the parts the reader needs, the sheets given
-// as the XML inside <worksheet>. Every sheet entry may point at one part.
-class CraftedWorkbook {
-  public:
-    explicit CraftedWorkbook(const QString& path) : path_(path) {}
-
-    CraftedWorkbook& sheet(const QByteArray& inside) {
-        const QByteArray n = QByteArray::number(int(parts_.size()));
-        sheetEntries_ += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        relations_ += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        parts_["xl/worksheets/sheet" + n.toStdString() + ".xml"] =
-            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + inside +
-            "</worksheet>";
-        return *this;
-    }
-    // A part beside the sheets, such as "xl/sharedStrings.xml".
-    CraftedWorkbook& part(const std::string& name, const QByteArray& data) {
-        parts_[name] = data;
-        return *this;
-    }
-    // Further entries for the last sheet's part.
-    CraftedWorkbook& sameSheetAgain(int times) {
-        const QByteArray n = QByteArray::number(int(parts_.size()) - 1);
-        for (int i = 0; i < times; ++i) {
-            const QByteArray id = "x" + QByteArray::number(i);
-            sheetEntries_ += "<sheet name=\"Copy" + id + "\" sheetId=\"9" + QByteArray::number(i) +
-                             "\" r:id=\"" + id + "\"/>";
-            relations_ += "<Relationship Id=\"" + id + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        }
-        return *this;
-    }
-
-    bool write() {
-        parts_["xl/workbook.xml"] =
-            "<workbook "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
-            sheetEntries_ + "</sheets></workbook>";
-        parts_["xl/_rels/workbook.xml.rels"] = "<Relationships>" + relations_ + "</Relationships>";
-        int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(path_).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        if (!archive) return false;
-        for (const auto& [name, data] : parts_) {
-            zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-            const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-            if (index < 0) {
-                zip_source_free(source);
-                zip_discard(archive);
-                return false;
-            }
-            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
-        }
-        return zip_close(archive) == 0;
-    }
-
-  private:
-    QString path_;
-    QByteArray sheetEntries_;
-    QByteArray relations_;
-    std::map<std::string, QByteArray> parts_;
-};
 
 long peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-const QByteArray kMainNamespace = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-
-QByteArray sharedStrings(const QByteArray& items) {
-    return "<sst " + kMainNamespace + ">" + items + "</sst>";
-}
-
-QByteArray numberFormats(const QByteArray& numFmts) {
-    return "<styleSheet " + kMainNamespace + "><numFmts>" + numFmts +
-           "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>";
 }
 
 class DamagedWorkbook : public ::testing::Test {
@@ -169,7 +98,7 @@ TEST_F(DamagedWorkbook, RowsAndColumnsOutsideTheSheetAreRefused) {
 }
 
 TEST_F(DamagedWorkbook, APartLargerThanTheLimitIsRefusedBeforeItIsUnpacked) {
-    const QByteArray padding(qsizetype(XlsxReader::kMaxPartBytes), ' ');
+    const QByteArray padding(qsizetype(ReadLimits::kMaxPartBytes), ' ');
     const Result<WorkbookSnapshot> book = readSheet("<sheetData/>" + padding);
     ASSERT_FALSE(book.ok());
     EXPECT_TRUE(book.error().endsWith(
@@ -181,13 +110,14 @@ TEST_F(DamagedWorkbook, PartsTogetherLargerThanTheLimitAreRefused) {
     // One part of a fifth of the whole limit, named by five sheets.
     ASSERT_TRUE(
         CraftedWorkbook(path())
-            .sheet("<sheetData/><!--" + QByteArray(qsizetype(XlsxReader::kMaxWorkbookBytes / 5), 'x') + "-->")
+            .sheet("<sheetData/><!--" + QByteArray(qsizetype(ReadLimits::kMaxWorkbookBytes / 5), 'x') + "-->")
             .sameSheetAgain(4)
             .write());
     const Result<WorkbookSnapshot> copies = XlsxReader::read(path());
     ASSERT_FALSE(copies.ok());
     EXPECT_TRUE(
-        copies.error().endsWith(QStringLiteral(" is damaged: its parts together are larger than 64 MB.")))
+        copies.error().endsWith(QStringLiteral(" is damaged: its parts together are larger than %1 MB.")
+                                    .arg(ReadLimits::kMaxWorkbookBytes >> 20)))
         << copies.error().toStdString();
 }
 
@@ -202,7 +132,7 @@ TEST_F(DamagedWorkbook, ElementsNestedDeeperThanTheBoundAreRefusedInEveryPart) {
     expectRefused(readWith("xl/styles.xml", "<styleSheet>" + open), deep);
 
     // At the bound itself (the worksheet is the first level) the sheet reads.
-    const int levels = BoundedXmlReader::kMaxDepth - 1;
+    const int levels = ReadLimits::kMaxDepth - 1;
     const Result<WorkbookSnapshot> atBound =
         readSheet(R"(<sheetData><row r="1"><c r="A1"><v>5</v></c></row></sheetData>)" +
                   QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels));
@@ -213,7 +143,7 @@ TEST_F(DamagedWorkbook, ElementsNestedDeeperThanTheBoundAreRefusedInEveryPart) {
 TEST_F(DamagedWorkbook, APartFullOfOpenTagsIsRefusedWithoutTakingTheMemory) {
     const long before = peakMemoryKb();
     const Result<WorkbookSnapshot> book =
-        readSheet(QByteArray("<x>").repeated(qsizetype(XlsxReader::kMaxPartBytes / 3 - 100)));
+        readSheet(QByteArray("<x>").repeated(qsizetype(ReadLimits::kMaxPartBytes / 3 - 100)));
     expectRefused(book, QStringLiteral("nested more than 256 deep"));
     // Every open element kept would take about a gigabyte; the bound leaves room for sanitizer builds.
     EXPECT_LT(peakMemoryKb() - before, 300 * 1024);
@@ -308,4 +238,160 @@ TEST_F(DamagedWorkbook, CellsGivenFromRightToLeftTakeTheirPlacesAndALaterWriteOf
     EXPECT_EQ(cells.front().cell.number, 1);
     EXPECT_EQ(cells.back().cell.number, kMaxColumns);
     EXPECT_EQ(cells[1].cell.text, QStringLiteral("again"));
+}
+
+TEST_F(DamagedWorkbook, CellsOfOneRowGivenOverManyRowElementsTakeTheirPlacesInOrder) {
+    // Row 1 comes back twice after row 2: its later cells lie left of those it
+    // holds, and later writes of a cell win over earlier ones, a style alone
+    // keeping the value.
+    const Result<WorkbookSnapshot> book = readWith(
+        "xl/styles.xml",
+        "<styleSheet " + kMainNamespace + R"(><cellXfs><xf/><xf numFmtId="2"/></cellXfs></styleSheet>)",
+        R"(<sheetData>)"
+        R"(<row r="1"><c r="D1"><v>4</v></c><c r="F1"><v>6</v></c></row>)"
+        R"(<row r="2"><c r="B2"><v>22</v></c></row>)"
+        R"(<row r="1"><c r="E1"><v>5</v></c><c r="A1"><v>1</v></c><c r="D1"><v>40</v></c></row>)"
+        R"(<row r="1"><c r="D1" s="1"/><c r="G1"><v>7</v></c><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)"
+        R"(</sheetData>)");
+    ASSERT_TRUE(book.ok()) << book.error().toStdString();
+    const CellStore& cells = book->sheets[0].cells;
+    std::vector<int> columns;
+    for (const PlacedCell& placed : cells.row(0)) columns.push_back(placed.column);
+    EXPECT_EQ(columns, (std::vector<int>{0, 3, 4, 5, 6}));
+    EXPECT_EQ(cells.find(0, 0)->text, QStringLiteral("a"));
+    EXPECT_EQ(cells.find(0, 3)->number, 40);
+    EXPECT_EQ(cells.find(0, 3)->style, 1);
+    EXPECT_EQ(cells.find(0, 4)->number, 5);
+    EXPECT_EQ(cells.find(0, 6)->number, 7);
+    EXPECT_EQ(cells.find(1, 1)->number, 22);
+    EXPECT_EQ(cells.columnCount(), 7);
+}
+
+TEST_F(DamagedWorkbook, AttributesAreCountedInTheTagsOnly) {
+    const auto attributes = [](int count) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i) list += " a" + QByteArray::number(i) + "='1'";
+        return list;
+    };
+    const QByteArray over = attributes(ReadLimits::kMaxAttributes + 1);
+    const QString refusal =
+        QStringLiteral("an element carries more than %1 attributes").arg(ReadLimits::kMaxAttributes);
+    expectRefused(readSheet("<sheetData><row r=\"1\"" + over + "/></sheetData>"),
+                  QStringLiteral("in the sheet \"Sheet0\", ") + refusal);
+    expectRefused(readWith("xl/styles.xml", "<styleSheet><cellXfs><xf" + over + "/></cellXfs></styleSheet>"),
+                  QStringLiteral("in its styles, ") + refusal);
+    expectRefused(readWith("xl/sharedStrings.xml", "<sst><si" + over + "><t>x</t></si></sst>"),
+                  QStringLiteral("in its shared strings, ") + refusal);
+
+    // Signs of equality in values, text, comments and character data are not attributes.
+    const QByteArray equals(ReadLimits::kMaxAttributes * 2, '=');
+    const QByteArray reads[] = {"<x a=\"" + equals + "'>\"/>",    "<x a='" + equals + "\">'/>",
+                                "<x>" + equals + "\"'></x>",      "<!--" + equals + "\"'>-->",
+                                "<![CDATA[" + equals + "\"'>]]>", "<?x " + equals + "\"'>?>"};
+    for (const QByteArray& inside : reads) {
+        const Result<WorkbookSnapshot> book =
+            readSheet(inside + "<sheetData/><y" + attributes(ReadLimits::kMaxAttributes) + "/>");
+        EXPECT_TRUE(book.ok()) << inside.toStdString() << ": " << book.error().toStdString();
+    }
+}
+
+TEST_F(DamagedWorkbook, ADocumentTypeIsRefusedInEveryPart) {
+    // Each reference to the entity would give a cell, past every count of the bytes.
+    const QByteArray doctype = R"(<!DOCTYPE x [<!ENTITY e "<c s='1'/>">]>)";
+    const QString refusal = QStringLiteral("it declares a document type");
+    ASSERT_TRUE(CraftedWorkbook(path())
+                    .sheet({})
+                    .part("xl/worksheets/sheet0.xml", doctype + "<worksheet><sheetData><row>" +
+                                                          QByteArray("&e;").repeated(100) +
+                                                          "</row></sheetData></worksheet>")
+                    .write());
+    expectRefused(XlsxReader::read(path()), QStringLiteral("in the sheet \"Sheet0\", ") + refusal);
+    expectRefused(readWith("xl/styles.xml", doctype + "<styleSheet/>"),
+                  QStringLiteral("in its styles, ") + refusal);
+    expectRefused(readWith("xl/sharedStrings.xml", doctype + "<sst/>"),
+                  QStringLiteral("in its shared strings, ") + refusal);
+}
+
+TEST_F(DamagedWorkbook, StyleListsAreReadUpToTheirBound) {
+    const int bound = ReadLimits::kMaxStyleEntries;
+    struct Case {
+        QByteArray list, entry;
+        const char* what;
+    };
+    const Case cases[] = {{"cellXfs", "<xf/>", "cell formats"},
+                          {"fonts", "<font/>", "fonts"},
+                          {"fills", "<fill/>", "fills"},
+                          {"borders", "<border/>", "borders"}};
+    for (const Case& c : cases) {
+        const auto styles = [&c](int entries) {
+            return "<styleSheet><" + c.list + ">" + c.entry.repeated(entries) + "</" + c.list +
+                   "></styleSheet>";
+        };
+        EXPECT_TRUE(readWith("xl/styles.xml", styles(bound)).ok()) << c.what;
+        expectRefused(readWith("xl/styles.xml", styles(bound + 1)),
+                      QStringLiteral("in its styles, it holds more than %1 %2").arg(bound).arg(c.what));
+    }
+}
+
+TEST_F(DamagedWorkbook, MergedAreasThatOverlapAreRefused) {
+    const auto merges = [this](const QByteArray& refs) {
+        QByteArray list;
+        for (const QByteArray& ref : refs.split(' ')) list += "<mergeCell ref=\"" + ref + "\"/>";
+        return readSheet("<sheetData/><mergeCells>" + list + "</mergeCells>");
+    };
+    const struct {
+        QByteArray refs;
+        const char* overlap;
+    } refused[] = {
+        {"A1:B2 B2:C3", "A1:B2 and B2:C3"},
+        {"C1:C9 A5:D5", "C1:C9 and A5:D5"},
+        {"A1:A3 B1:B3 C1:C3 A3:C3", "C1:C3 and A3:C3"},
+        {"A1:Z60 A1:Z60", "A1:Z60 and A1:Z60"},
+        {"B:C A7:B7", "B:C and A7:B7"},
+    };
+    for (const auto& c : refused)
+        expectRefused(merges(c.refs),
+                      QStringLiteral("its merged areas %1 overlap").arg(QLatin1String(c.overlap)));
+    // Areas side by side, one below another and one inside another's columns after it ends.
+    const Result<WorkbookSnapshot> apart = merges("A1:B2 C1:D2 A3:D3 B4:B9 A4:A4 C4:Z4 B10:B12");
+    ASSERT_TRUE(apart.ok()) << apart.error().toStdString();
+    EXPECT_EQ(apart->sheets[0].merges.size(), 7u);
+}
+
+TEST_F(DamagedWorkbook, CostlyFilesAreReadOrRefusedAsDamaged) {
+    const QString cells = QStringLiteral("its sheets hold more than %1 cells").arg(ReadLimits::kMaxCells);
+    const QString parts =
+        QStringLiteral("its parts together are larger than %1 MB").arg(ReadLimits::kMaxWorkbookBytes >> 20);
+    // Empty: the file reads.
+    const std::map<std::string, QString> outcomes = {
+        {"a row's cells right to left, a <row> each", {}},
+        {"the same in four sheets", {}},
+        {"40,000 attributes on one element",
+         QStringLiteral("in the sheet \"Sheet0\", an element carries more than %1 attributes")
+             .arg(ReadLimits::kMaxAttributes)},
+        {"400,000 attributes on one element", QStringLiteral("an element carries more than")},
+        {"64 attributes on every element", {}},
+        {"millions of cell formats", QStringLiteral("in its styles, it holds more than 65536 cell formats")},
+        {"millions of fonts", QStringLiteral("in its styles, it holds more than 65536 fonts")},
+        {"styled cells filling a sheet", cells},
+        {"styled cells in four sheets", parts},
+        {"styled cells in eight sheets", parts},
+        {"four 15 MB parts", parts},
+        {"900,000 shared strings", QStringLiteral("in its shared strings, it holds more than %1 strings")
+                                       .arg(ReadLimits::kMaxSharedStrings)},
+        {"merged areas filling a part (565,000)", {}},
+        {"600,000 merged areas over one another",
+         QStringLiteral("its merged areas A1:Z60 and A1:Z60 overlap")},
+    };
+    for (const Crafted& crafted : costlyFiles()) {
+        SCOPED_TRACE(crafted.name);
+        const auto outcome = outcomes.find(crafted.name);
+        ASSERT_NE(outcome, outcomes.end());
+        ASSERT_TRUE(crafted.write(path()));
+        const Result<WorkbookSnapshot> book = XlsxReader::read(path());
+        if (outcome->second.isEmpty())
+            EXPECT_TRUE(book.ok()) << book.error().toStdString();
+        else
+            expectRefused(book, outcome->second);
+    }
 }
