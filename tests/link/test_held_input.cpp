@@ -45,6 +45,8 @@ TEST_F(HeldInputTest, InputDuringAnExchangeWaitsUntilTheExchangeEnds) {
     } inputs[] = {
         {"mouse click", [](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }},
         {"space key", [](QPushButton& b) { QTest::keyClick(&b, Qt::Key_Space); }},
+        {"click on its window",
+         [](QPushButton& b) { QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, b.rect().center()); }},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.what);
@@ -128,6 +130,44 @@ TEST_F(HeldInputTest, AClickOnThatBoxDuringAnExchangeBehindItReachesTheBoxOnceTh
     QTimer::singleShot(30000, &box, &QDialog::reject);  // only when the click never reached the box
     EXPECT_EQ(box.exec(), QDialog::Accepted);
     EXPECT_FALSE(acceptedDuringExchange);
+}
+
+TEST_F(HeldInputTest, AStopButtonsClickStopsATurnAtOnceAndRunsItsHandlerAfterTheTurn) {
+    const struct {
+        const char* what;
+        std::function<void(QPushButton&)> act;
+        bool enabled;
+        bool stops;
+    } inputs[] = {
+        {"mouse click", [](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }, true, true},
+        {"click on its window",
+         [](QPushButton& b) { QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, b.rect().center()); },
+         true, true},
+        {"space key", [](QPushButton& b) { QTest::keyClick(&b, Qt::Key_Space); }, true, true},
+        {"press without release", [](QPushButton& b) { QTest::mousePress(&b, Qt::LeftButton); }, true, false},
+        {"click while disabled", [](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }, false, false},
+    };
+    int stops = 0;
+    EventWait::setStopAction(&button, [&stops] { ++stops; });
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.what);
+        clicks = 0;
+        stops = 0;
+        button.setEnabled(input.enabled);
+        int stopsSeenInTurn = 0;
+        {
+            const EventWait::TimerTurn turn;
+            userActsSoon(input.act);
+            QString reply;
+            ASSERT_TRUE(KD7M::SendCommand("R 22\r", reply));
+            stopsSeenInTurn = stops;
+            EXPECT_EQ(clicks, 0);
+        }
+        Timer_wait::WaitMs(10);
+        EXPECT_EQ(stopsSeenInTurn, input.stops ? 1 : 0);
+        EXPECT_EQ(clicks, input.stops ? 1 : 0) << "the click itself after the turn";
+        if (button.isDown()) QTest::mouseRelease(&button, Qt::LeftButton);
+    }
 }
 
 TEST_F(HeldInputTest, InputHeldBeforeABoxOpensNeverReachesTheWindowBehindTheBox) {
