@@ -10,6 +10,7 @@
 #include "configuration/modeless_dialog.h"
 #include "link/kd7m.h"
 #include "link/shared_registers.h"
+#include "platform/event_wait.h"
 #include "platform/printer.h"
 #include "platform/prompts.h"
 
@@ -35,6 +36,11 @@ void form_unit_select1::connectButtons() {
             HandlerScope scope(*this);
             (this->*handler)();
         });
+    // Exit clicked while the page tick waits for the meter asks for the close
+    // at once, as the close box does, so that this tick is the last one.
+    EventWait::setStopAction(Command_exit, [this] {
+        if (!unloaded_) requestShutdown();
+    });
 }
 
 void form_unit_select1::sendAction(int code) {

@@ -82,6 +82,9 @@ Form_log_recorder::Form_log_recorder(Form_main& main, QWidget* parent) : QWidget
     tmrShutDown.setInterval(SecondMs);
     connect(&tmrUpdateGrid, &QTimer::timeout, this, &Form_log_recorder::tmrUpdateGrid_Timer);
     connect(&tmrShutDown, &QTimer::timeout, this, &Form_log_recorder::tmrShutDown_Timer);
+    // Exit clicked while the grid refresh waits for the meter stops the
+    // refresh after its current parameter; the rest of Exit follows it.
+    EventWait::setStopAction(Command_exit, [this] { StopRequested = true; });
     connect(&Timer_log, &QTimer::timeout, this, &Form_log_recorder::Timer_log_Timer);
     connect(&Timer_save_to_file, &QTimer::timeout, this, &Form_log_recorder::Timer_save_to_file_Timer);
     // The program may end with a run still on: its rows are saved first.

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace EventWait {
@@ -59,6 +62,64 @@ bool blockedByModal(QObject* receiver) {
     return modal && !inWindow(receiver, modal);
 }
 
+bool windowShown(QObject* receiver) {
+    QWindow* window = windowOf(receiver);
+    return window && window->isVisible();
+}
+
+// The widget whose top-level window `receiver` is, or the widget itself.
+QWidget* widgetOf(QObject* receiver) {
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
+    if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return top;
+    return nullptr;
+}
+
+// The widget that a mouse event lands on.
+QWidget* widgetUnder(QObject* receiver, const QMouseEvent& mouse) {
+    QWidget* widget = widgetOf(receiver);
+    if (!widget) return nullptr;
+    QWidget* under = widget->childAt(mouse.position().toPoint());
+    return under ? under : widget;
+}
+
+// The button that `event` would click: the release of the left mouse button
+// over it, Space let go while it has the focus, Return or Enter on a dialog's
+// default button, or its shortcut.
+QAbstractButton* buttonClickedBy(QObject* receiver, const QEvent* event) {
+    QWidget* target = nullptr;
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) target = widgetUnder(receiver, *mouse);
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int key = static_cast<const QKeyEvent*>(event)->key();
+            // A key for a window goes to the widget that has its focus.
+            QWidget* focus = widgetOf(receiver);
+            if (focus && receiver->isWindowType() && focus->focusWidget()) focus = focus->focusWidget();
+            if (!focus) break;
+            if (event->type() == QEvent::KeyRelease && key == Qt::Key_Space) target = focus;
+            if (event->type() == QEvent::KeyPress && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                auto* push = qobject_cast<QPushButton*>(focus);
+                if (push && (push->isDefault() || push->autoDefault())) target = push;
+            }
+            break;
+        }
+        case QEvent::Shortcut:
+            target = qobject_cast<QWidget*>(receiver);
+            break;
+        default:
+            break;
+    }
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) return button;
+    return nullptr;
+}
+
 class InputHolder : public QObject {
   public:
     // The box in front when each live hold began, innermost last.
@@ -79,21 +140,19 @@ class InputHolder : public QObject {
         return *holder;
     }
 
-    // Delivers again what the holds that are left would not hold: everything
-    // once the last hold ends, and meanwhile the input for a box that the
-    // code holding opened, which an exchange's wait behind the box held.
+    // At the end of each hold: what the holds that are left would not hold
+    // (everything once the last one ends, and meanwhile the input for a box
+    // that the code holding opened) is delivered from the event loop.
     void release() {
-        std::vector<Held> held = std::move(held_);
-        held_.clear();
-        for (Held& h : held) {
-            if (!h.receiver) continue;
-            if (!frontAtHold.empty() && !forBoxOpenedInsideHold(h.receiver)) {
-                held_.push_back(std::move(h));
-                continue;
+        for (const Held& h : held_)
+            if (!h.receiver || !holds(h.receiver)) {
+                deliverSoon();
+                return;
             }
-            if (blockedByModal(h.receiver)) continue;
-            QCoreApplication::postEvent(h.receiver, h.event.release());
-        }
+    }
+
+    void addStopButton(QAbstractButton* button, std::function<void()> stop) {
+        stopButtons_.push_back({button, std::move(stop)});
     }
 
   protected:
@@ -104,22 +163,81 @@ class InputHolder : public QObject {
         const bool buttonTimer = event->type() == QEvent::Timer && qobject_cast<QAbstractButton*>(receiver);
         if (!buttonTimer && !isUserInput(event)) return false;
         if (!receiver->isWidgetType() && !receiver->isWindowType()) return false;
-        if (forBoxOpenedInsideHold(receiver)) return false;
-        if (!buttonTimer) held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        if (!holds(receiver)) return false;
+        if (buttonTimer) return true;
+        held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), windowShown(receiver)});
+        stopAtOnce(receiver, event);
         return true;
     }
 
+    void customEvent(QEvent* event) override {
+        if (event->type() != deliveryEvent()) return;
+        deliveryPosted_ = false;
+        deliverOne();
+    }
+
   private:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+        bool shown;  // its window was on the screen when it came
+    };
+    struct StopButton {
+        QPointer<QAbstractButton> button;
+        std::function<void()> stop;
+    };
+
+    static QEvent::Type deliveryEvent() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    bool holds(QObject* receiver) const { return !frontAtHold.empty() && !forBoxOpenedInsideHold(receiver); }
+
     bool forBoxOpenedInsideHold(QObject* receiver) const {
         QWindow* modal = QGuiApplication::modalWindow();
         return modal && modal != frontAtHold.back() && inWindow(receiver, modal);
     }
 
-    struct Held {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
-    };
+    void deliverSoon() {
+        if (std::exchange(deliveryPosted_, true)) return;
+        QCoreApplication::postEvent(this, new QEvent(deliveryEvent()));
+    }
+
+    // Hands the first event that nothing holds to the window it was for,
+    // straight, so that no hold can take it again, and only once. Input for a
+    // window that is gone, or that a box now in front blocks, is dropped. One
+    // event at a time: what it starts (a box, a wait) comes before the next.
+    void deliverOne() {
+        for (auto it = held_.begin(); it != held_.end(); ++it) {
+            if (it->receiver && holds(it->receiver)) continue;
+            Held h = std::move(*it);
+            held_.erase(it);
+            // A window closed meanwhile (hidden, or deleted) takes no input any more.
+            const bool gone = !h.receiver || (h.shown && !windowShown(h.receiver));
+            if (!gone && !blockedByModal(h.receiver)) QCoreApplication::sendEvent(h.receiver, h.event.get());
+            release();
+            return;
+        }
+    }
+
+    // A click on a stop button asks the running handlers to stop at once; the
+    // click itself still waits for the holds to end.
+    void stopAtOnce(QObject* receiver, const QEvent* event) {
+        std::erase_if(stopButtons_, [](const StopButton& s) { return !s.button; });
+        QAbstractButton* clicked = buttonClickedBy(receiver, event);
+        if (!clicked || !clicked->isEnabled() || !clicked->isVisible()) return;
+        for (const StopButton& s : stopButtons_)
+            if (s.button == clicked) {
+                const std::function<void()> stop = s.stop;  // the action may add or remove stop buttons
+                stop();
+                return;
+            }
+    }
+
     std::vector<Held> held_;
+    std::vector<StopButton> stopButtons_;
+    bool deliveryPosted_ = false;
 };
 
 }  // namespace
@@ -147,6 +265,10 @@ InputHold::~InputHold() {
     InputHolder& holder = InputHolder::instance();
     holder.frontAtHold.pop_back();
     holder.release();
+}
+
+void setStopAction(QAbstractButton* button, std::function<void()> stop) {
+    InputHolder::instance().addStopButton(button, std::move(stop));
 }
 
 bool inputHeld() { return InputHolder::instance().depth() > 0; }

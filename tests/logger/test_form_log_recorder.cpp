@@ -1,13 +1,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <utility>
 
 #include "link/link_state.h"
 #include "link/register_reads.h"
+#include "link/timer_wait.h"
 #include "logger/sample_time.h"
 #include "platform/spreadsheet/xlsx_reader.h"
 #include "tests/logger/logger_fixture.h"
+#include "tests/support/retries.h"
 
 using Prompts::Answer;
 
@@ -249,6 +254,35 @@ TEST_F(LoggerTest, ExitWhileARefreshWaitsClosesOnceTheRefreshReturns) {
     EXPECT_TRUE(logger->isUnloaded());
     EXPECT_FALSE(logger->tmrShutDown.isActive());
     EXPECT_TRUE(SettingsStore::contains(LoggerKeys::SampleSection, LoggerKeys::SampleTime));
+}
+
+// A click on Exit while the refresh waits for a silent meter: the refresh ends after the parameter
+// it is reading, and the window goes once it has returned.
+TEST_F(LoggerTest, ExitClickedWhileARefreshWaitsOnASilentMeterStopsItAfterTheCurrentParameter) {
+    open({15, 0, 8, 12, 20, 21, 117});
+    meter.clearRequests();
+    meter.setFault(MeterEmulator::Fault::Silent);
+    QPointer<Form_log_recorder> watched = logger;
+    int exits = 0;
+    QObject::connect(logger->Command_exit, &QPushButton::clicked, [&] { ++exits; });
+    bool stopAtOnce = false;
+    QTimer::singleShot(0, logger, [&] {
+        QTest::mouseClick(watched->Command_exit, Qt::LeftButton);
+        stopAtOnce = watched->StopRequested;
+    });
+    refreshGrid();
+    std::vector<std::string> lines;
+    for (const auto& r : meter.requests()) lines.push_back(r.raw.substr(0, r.raw.find('\r')));
+    EXPECT_TRUE(stopAtOnce) << "the click asked for the stop inside the refresh";
+    EXPECT_EQ(Retries::folded(lines), std::vector<std::string>{"R 15"})
+        << "nothing read after the click's parameter";
+    ASSERT_TRUE(watched);
+    EXPECT_FALSE(watched->isUnloaded()) << "the rest of Exit waits for the refresh";
+    Timer_wait::WaitMs(10);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(!watched || watched->isUnloaded());
+    EXPECT_EQ(meter.requests().size(), lines.size());
+    meter.setFault(MeterEmulator::Fault::None);
 }
 
 TEST_F(LoggerTest, ExitLeavesPollingOffWhileAReportRuns) {
