@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "platform/spreadsheet/merges_of_row.h"
 #include "platform/spreadsheet/number_format.h"
 
 namespace Spreadsheet::PdfExporter {
@@ -57,55 +58,6 @@ Qt::PenStyle penStyle(BorderStyle style) {
             return Qt::SolidLine;
     }
 }
-
-// The merged areas over the cells of one row of the range at a time, the
-// rows taken from the top: the areas that reach the row are looked up by
-// column, so that a cell's lookup does not go through every area of the
-// sheet. Where areas overlap, the first in the sheet's list holds the cell.
-class MergesOfRow {
-  public:
-    MergesOfRow(const std::vector<CellRect>& merges, const CellRect& range)
-        : range_(range), byColumn_(std::size_t(range.columnCount())) {
-        for (std::size_t i = 0; i < merges.size(); ++i) {
-            const CellRect& m = merges[i];
-            if (m.lastRow >= range.firstRow && m.firstRow <= range.lastRow &&
-                m.lastColumn >= range.firstColumn && m.firstColumn <= range.lastColumn)
-                inRange_.push_back(&m);
-        }
-        std::stable_sort(inRange_.begin(), inRange_.end(),
-                         [](const CellRect* a, const CellRect* b) { return a->firstRow < b->firstRow; });
-    }
-
-    // Rows must come in rising order.
-    void moveTo(int row) {
-        for (; next_ < inRange_.size() && inRange_[next_]->firstRow <= row; ++next_)
-            reaching_.push_back(inRange_[next_]);
-        std::erase_if(reaching_, [row](const CellRect* m) { return m->lastRow < row; });
-        // In the sheet's order, so that the first area of the list wins.
-        std::sort(reaching_.begin(), reaching_.end());
-        std::fill(byColumn_.begin(), byColumn_.end(), nullptr);
-        for (const CellRect* m : reaching_) {
-            const int last = std::min(m->lastColumn, range_.lastColumn);
-            for (int column = std::max(m->firstColumn, range_.firstColumn); column <= last; ++column) {
-                const CellRect*& slot = byColumn_[std::size_t(column - range_.firstColumn)];
-                if (!slot) slot = m;
-            }
-        }
-    }
-
-    // The area over the cell of the current row, or nullptr.
-    const CellRect* at(int column) const {
-        if (column < range_.firstColumn || column > range_.lastColumn) return nullptr;
-        return byColumn_[std::size_t(column - range_.firstColumn)];
-    }
-
-  private:
-    CellRect range_;
-    std::vector<const CellRect*> inRange_;  // by first row
-    std::size_t next_ = 0;                  // the first of inRange_ not yet reached
-    std::vector<const CellRect*> reaching_;
-    std::vector<const CellRect*> byColumn_;
-};
 
 // Where the columns and rows of the range lie, in drawing units before scaling.
 struct Grid {

@@ -8,10 +8,12 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/cell_text_width.h"
 #include "platform/prompts.h"
+#include "platform/spreadsheet/merges_of_row.h"
 #include "platform/spreadsheet/range.h"
 #include "platform/spreadsheet/sheet_table_model.h"
 #include "platform/spreadsheet/workbook.h"
@@ -100,9 +102,6 @@ void SheetWindow::applyColumnWidths() {
 }
 
 int SheetWindow::neededWidth(const QModelIndex& index) const {
-    // A merged area's text has the area's room: its columns stay as they are.
-    const WorksheetPtr& sheet = model_->sheet();
-    if (sheet && sheet->data().mergeAt(index.row(), index.column())) return 0;
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return 0;
     const QVariant font = index.data(Qt::FontRole);
@@ -110,15 +109,22 @@ int SheetWindow::neededWidth(const QModelIndex& index) const {
 }
 
 void SheetWindow::fitCells(int firstRow, int firstColumn, int lastRow, int lastColumn) {
+    const WorksheetPtr& sheet = model_->sheet();
+    if (!sheet) return;
     if (lastColumn >= int(textWidths_.size())) textWidths_.resize(std::size_t(lastColumn) + 1, 0);
+    // A merged area's text has the area's room: its columns stay as they are.
+    MergesOfRow merges(sheet->data().merges, {firstRow, firstColumn, lastRow, lastColumn});
     bool wider = false;
-    for (int row = firstRow; row <= lastRow; ++row)
+    for (int row = firstRow; row <= lastRow; ++row) {
+        merges.moveTo(row);
         for (int column = firstColumn; column <= lastColumn; ++column) {
+            if (merges.at(column)) continue;
             const int needed = neededWidth(model_->index(row, column));
             if (needed <= textWidths_[std::size_t(column)]) continue;
             textWidths_[std::size_t(column)] = needed;
             wider = true;
         }
+    }
     if (wider) applyColumnWidths();
 }
 
@@ -127,13 +133,18 @@ void SheetWindow::measureSheet() {
     const WorksheetPtr& sheet = model_->sheet();
     if (!sheet) return;
     const CellStore& cells = sheet->data().cells;
-    for (int row = 0; row < cells.rowCount(); ++row)
+    MergesOfRow merges(sheet->data().merges,
+                       {0, 0, std::max(0, cells.rowCount() - 1), std::max(0, cells.columnCount() - 1)});
+    for (int row = 0; row < cells.rowCount(); ++row) {
+        merges.moveTo(row);
         for (const PlacedCell& placed : cells.row(row)) {
             const int column = placed.column;
+            if (merges.at(column)) continue;
             if (column >= int(textWidths_.size())) textWidths_.resize(std::size_t(column) + 1, 0);
             textWidths_[std::size_t(column)] =
                 std::max(textWidths_[std::size_t(column)], neededWidth(model_->index(row, column)));
         }
+    }
     applyColumnWidths();
 }
 
