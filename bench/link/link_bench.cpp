@@ -177,14 +177,19 @@ struct Instructions {
 };
 
 // This bench run again under callgrind; the instructions of its main thread
-// (the program's) per exchange on each side, or -1 where that failed.
-Instructions profile(const char* self) {
+// (the program's) per exchange on each side, or -1 where that failed. A run
+// in which an exchange failed (under valgrind, a reply can miss its time-out
+// on a loaded machine) counts retries too: it is run again, up to three times.
+Instructions profile(const char* self, int& failedRuns) {
     Instructions counts;
     QTemporaryDir folder;
     const std::filesystem::path path = folder.path().toStdString();
     std::vector<std::string> words = Callgrind::command(path, {});
     words.insert(words.end(), {self, "--profiled"});
-    if (Callgrind::run(words) != 0) return counts;
+    for (failedRuns = 0; Callgrind::run(words) != 0; ++failedRuns) {
+        for (const std::filesystem::path& file : Callgrind::profilesIn(path)) std::filesystem::remove(file);
+        if (failedRuns == 2) return counts;
+    }
     for (const std::filesystem::path& file : Callgrind::profilesIn(path)) {
         if (Callgrind::headerField(file, "thread: ") != "1") continue;
         const std::string trigger = Callgrind::headerField(file, "desc: Trigger: ");
@@ -321,13 +326,14 @@ int main(int argc, char** argv) {
         if (!Callgrind::available()) {
             std::printf("instructions per exchange: valgrind is not installed\n");
         } else {
-            const Instructions counts = profile(argv[0]);
+            int failedRuns = 0;
+            const Instructions counts = profile(argv[0], failedRuns);
             instructionsMeasured = counts.checked > 0 && counts.plain > 0;
             if (instructionsMeasured)
                 std::printf(
                     "instructions per exchange in the program's thread (callgrind, %d exchanges of each "
-                    "side): checked %.0f, plain %.0f\n",
-                    ProfiledExchanges, counts.checked, counts.plain);
+                    "side; %d runs with a failed exchange left out): checked %.0f, plain %.0f\n",
+                    ProfiledExchanges, failedRuns, counts.checked, counts.plain);
             else
                 std::printf("instructions per exchange: the run under callgrind failed\n");
         }
