@@ -51,7 +51,7 @@ inline std::vector<std::filesystem::path> profilesIn(const std::filesystem::path
 // thread and a dump, ahead of the program's own arguments.
 inline std::vector<std::string> command(const std::filesystem::path& folder,
                                         const std::vector<std::string>& options) {
-    std::vector<std::string> words = {"valgrind", "--tool=callgrind", "--separate-threads=yes",
+    std::vector<std::string> words = {"valgrind", "-q", "--tool=callgrind", "--separate-threads=yes",
                                       "--callgrind-out-file=" + (folder / "callgrind.out.%p").string()};
     words.insert(words.end(), options.begin(), options.end());
     return words;
