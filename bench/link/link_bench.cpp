@@ -156,19 +156,20 @@ bool runRealtime() {
 }
 
 // The profiled run: exchanges of each side after a few to warm up, each
-// side's counts dumped on their own ("checked", "plain").
+// side's counts dumped on their own ("checked", "plain"); the plain side's
+// replies are checked after its count, as after its timing.
 constexpr int ProfiledExchanges = 1000;
 int profiledRun(PlainLink& plain, const QString& expected) {
-    std::string received;
+    std::vector<std::string> replies(ProfiledExchanges);
     for (int i = 0; i < 20; ++i)
-        if (checkedExchange(expected) < 0 || plain.roundTrip(received) < 0) return 1;
+        if (checkedExchange(expected) < 0 || plain.roundTrip(replies[0]) < 0) return 1;
     bool failed = false;
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < ProfiledExchanges; ++i) failed |= checkedExchange(expected) < 0;
     CALLGRIND_DUMP_STATS_AT("checked");
-    for (int i = 0; i < ProfiledExchanges; ++i)
-        failed |= plain.roundTrip(received) < 0 || probeReplyText(received) != expected;
+    for (std::string& reply : replies) failed |= plain.roundTrip(reply) < 0;
     CALLGRIND_DUMP_STATS_AT("plain");
+    for (const std::string& reply : replies) failed |= probeReplyText(reply) != expected;
     return failed ? 1 : 0;
 }
 
