@@ -110,26 +110,40 @@ struct LayerSave {
     double longestHoldMs = 0;  // how much later than due a timer's tick came, at the most
 };
 
+// The time this thread has waited for a core so far (the scheduler's counter).
+qint64 runQueueWaitNs() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    stat >> running >> waiting;
+    return waiting;
+}
+
 // How long the GUI thread is held: a timer due every millisecond, its
-// lateness at each tick. Between ticks the event loop blocks on its events,
-// so the meter takes no core from the save beside it.
+// lateness at each tick less the time the thread waited for a core meanwhile
+// (on a loaded machine a thread that wakes up can wait a hundred milliseconds
+// for one, whatever it runs). Between ticks the event loop blocks on its
+// events, so the meter takes no core from the save beside it.
 LayerSave saveThroughLayer(const WorkbookPtr& book, const QString& path) {
     constexpr qint64 IntervalNs = 1'000'000;
     QElapsedTimer sinceTick;
-    qint64 latest = 0;
+    qint64 latest = 0, waitedBefore = 0;
+    const auto tick = [&] {
+        const qint64 waited = runQueueWaitNs();
+        latest = std::max(latest, sinceTick.nsecsElapsed() - IntervalNs - (waited - waitedBefore));
+        waitedBefore = waited;
+        sinceTick.restart();
+    };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        latest = std::max(latest, sinceTick.nsecsElapsed() - IntervalNs);
-        sinceTick.restart();
-    });
+    QObject::connect(&ticker, &QTimer::timeout, tick);
     QElapsedTimer timer;
     timer.start();
+    waitedBefore = runQueueWaitNs();
     sinceTick.start();
     ticker.start();
     const Status saved = book->saveAs(path);
-    latest = std::max(latest, sinceTick.nsecsElapsed() - IntervalNs);
+    tick();
     ticker.stop();
     const double totalMs = timer.nsecsElapsed() / 1e6;
     if (!saved) {
