@@ -155,14 +155,29 @@ bool runRealtime() {
     return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
 }
 
-// The profiled run: exchanges of each side after a few to warm up, each
-// side's counts dumped on their own ("checked", "plain"); the plain side's
-// replies are checked after its count, as after its timing.
-constexpr int ProfiledExchanges = 1000;
+// The profiled run: exchanges of each side after a warm-up, each side's
+// counts dumped on their own ("checked", "plain"); the plain side's replies
+// are checked after its count, as after its timing. Under valgrind the first
+// exchanges can miss their time-out while their code is first translated; the
+// warm-up goes on until twenty exchanges in a row came back and a failed wait
+// is far enough behind that no send flushes input for it.
+constexpr int ProfiledExchanges = 200;
 int profiledRun(PlainLink& plain, const QString& expected) {
     std::vector<std::string> replies(ProfiledExchanges);
-    for (int i = 0; i < 20; ++i)
-        if (checkedExchange(expected) < 0 || plain.roundTrip(replies[0]) < 0) return 1;
+    int clean = 0, failures = 0;
+    Clock::time_point lastFailure{};
+    while (clean < 20 || (failures > 0 && secondsSince(lastFailure) < 1.5)) {
+        const bool checked = checkedExchange(expected) > 0;
+        const bool plainBack = plain.roundTrip(replies[0]) > 0 && probeReplyText(replies[0]) == expected;
+        if (checked && plainBack) {
+            ++clean;
+        } else if (++failures == 20) {
+            return 1;
+        } else {
+            clean = 0;
+            lastFailure = Clock::now();
+        }
+    }
     bool failed = false;
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < ProfiledExchanges; ++i) failed |= checkedExchange(expected) < 0;
@@ -180,7 +195,7 @@ struct Instructions {
 // This bench run again under callgrind; the instructions of its main thread
 // (the program's) per exchange on each side, or -1 where that failed. A run
 // in which an exchange failed (under valgrind, a reply can miss its time-out
-// on a loaded machine) counts retries too: it is run again, up to three times.
+// on a loaded machine) counts retries too: it is run again, up to five times.
 Instructions profile(const char* self, int& failedRuns) {
     Instructions counts;
     QTemporaryDir folder;
@@ -189,7 +204,7 @@ Instructions profile(const char* self, int& failedRuns) {
     words.insert(words.end(), {self, "--profiled"});
     for (failedRuns = 0; Callgrind::run(words) != 0; ++failedRuns) {
         for (const std::filesystem::path& file : Callgrind::profilesIn(path)) std::filesystem::remove(file);
-        if (failedRuns == 2) return counts;
+        if (failedRuns == 4) return counts;
     }
     for (const std::filesystem::path& file : Callgrind::profilesIn(path)) {
         if (Callgrind::headerField(file, "thread: ") != "1") continue;
