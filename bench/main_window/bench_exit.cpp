@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     const auto [slowLow, slowHigh] = std::minmax_element(result.measured.begin(), result.measured.end());
     const auto [promptLow, promptHigh] = std::minmax_element(result.baseline.begin(), result.baseline.end());
     const double slow = median(result.measured);
+    const bool goalMet = slow < GoalSeconds;
     std::printf(
         "Exit, from the click to the end of the program: %zu valid paired rounds (%d invalid left out)\n",
         result.ratios.size(), result.invalid);
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
                 *promptLow, *promptHigh);
     std::printf(
         "meter answering after %3d ms  %6.2f s (median; range %.2f-%.2f)   (goal: under %.1f s: %s)\n",
-        int(delay.count()), slow, *slowLow, *slowHigh, GoalSeconds, slow < GoalSeconds ? "met" : "NOT met");
+        int(delay.count()), slow, *slowLow, *slowHigh, GoalSeconds, goalMet ? "met" : "NOT met");
     std::printf("ratio slow / prompt %.2f   median of the rounds' ratios, range %.2f-%.2f\n",
                 result.medianRatio(), result.lowestRatio(), result.highestRatio());
     const auto medianOf = [](const std::vector<int>& v) {
@@ -151,5 +152,5 @@ int main(int argc, char** argv) {
     };
     std::printf("reads at the meter after Exit's first write (medians): prompt %.0f, slow %.0f\n",
                 medianOf(promptReads), medianOf(slowReads));
-    return 0;
+    return goalMet ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // CPU and memory of the real program in a steady state against the emulated
 // meter, beside an idle Qt program that shows an empty window, started with it.
-//   bench_main_window [--rounds N] [--seconds N] [--settle N] [scenario]
+//   bench_main_window [--rounds N] [--seconds N] [--settle N] [--no-instructions] [scenario]
 // The program starts as a person starts it, on an X display (a virtual one when
 // there is none): the port dialog finds the meter, Return presses its OK, the
 // scenario sets the program up, and after the settling time the rounds begin.
@@ -10,20 +10,27 @@
 // /proc/PID/task/*/schedstat: the idle program's few milliseconds a minute lie
 // below the 10 ms of the clock-tick counters) and its memory counters
 // (/proc/PID/status). The figures are the medians of the rounds, with their
-// range. Scenarios are rows of the table below; a new one only needs its
-// set-up steps.
+// range. Every span of the program must show the scenario's work at the meter
+// (the registers it reads, at a least rate): a program that stopped polling
+// would take next to no CPU. The CPU share moves with the machine's load; the
+// instructions a request of a run under callgrind after the rounds do not.
+// Exits with 1 when a goal is not met. Scenarios are rows of the table below;
+// a new one only needs its set-up steps.
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/main_window/program_session.h"
+#include "bench/support/callgrind.h"
 #include "bench/support/paired_rounds.h"
 #include "tools/emulator/meter_emulator.h"
 
@@ -70,6 +77,11 @@ bool openBothCharts(Session& s) {
            failed("no chart windows");
 }
 
+struct RegisterRate {
+    int reg;
+    double leastPerSecond;
+};
+
 struct Scenario {
     const char* name;
     const char* what;
@@ -79,14 +91,26 @@ struct Scenario {
     std::function<bool(Session&)> prepare;
     // The program's CPU must stay under this share of one core (%), median of the rounds.
     double goalPercent;
+    // What the meter must get in every span of the program, or the program did
+    // not do the scenario's work: requests for each of these registers, at
+    // least so many a second (three quarters of what the program asks).
+    std::vector<RegisterRate> registersRead;
 };
+
+// The main window's read-outs and alarms, every 500 ms.
+const std::vector<RegisterRate> ReadoutsEvery500ms = {{0, 1.5}, {12, 1.5}, {20, 1.5}, {21, 1.5}, {106, 1.5}};
+// The configuration window's live values and alarms, every 750 ms (the main window reads nothing then).
+const std::vector<RegisterRate> PageTimerReads = {{0, 1}, {12, 1}, {20, 1}, {21, 1}, {106, 1}};
+// The read-outs, and flow and temperature besides for the four charts every 500 ms.
+const std::vector<RegisterRate> ChartWindowReads = {{0, 4.5}, {12, 4.5}, {20, 1.5}, {21, 1.5}, {106, 1.5}};
 
 const Scenario scenarios[] = {
     {"polling", "the main window polling the meter, no other window open", "", [](Session&) { return true; },
-     0.5},
-    {"configuration", "the configuration window open over the polling main window", "", openConfiguration, 3},
+     0.5, ReadoutsEvery500ms},
+    {"configuration", "the configuration window open over the polling main window", "", openConfiguration, 3,
+     PageTimerReads},
     {"charts", "both chart windows open, every chart at its fastest period (0.5 s)",
-     "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts, 5},
+     "[Chart%20Settings]\nChartSampleTime0=0.5\nChartSampleTime1=0.5\n", openBothCharts, 5, ChartWindowReads},
 };
 
 struct Options {
@@ -94,6 +118,7 @@ struct Options {
     double seconds = 10;  // each span
     double settle = 10;
     const Scenario* scenario = &scenarios[0];
+    bool instructions = true;  // the run under callgrind after the rounds
 };
 
 // One process's CPU share of one core (%) over a span of `seconds`, or a
@@ -121,14 +146,53 @@ void printMemory(const char* name, pid_t pid) {
                 ProgramSession::statusKiB(pid, "VmHWM:") / 1024.0);
 }
 
-int measure(const Options& options, Session& session, pid_t idle) {
+// The registers of the requests the meter got since the `from`-th, with
+// how many requests each.
+std::map<int, int> registersRequested(const MeterEmulator& meter, std::size_t from, std::size_t& count) {
+    const std::vector<MeterEmulator::Request> requests = meter.requests();
+    std::map<int, int> registers;
+    count = requests.size() > from ? requests.size() - from : 0;
+    for (std::size_t i = from; i < requests.size(); ++i) {
+        const std::string& raw = requests[i].raw;
+        if (raw.size() > 2 && raw[1] == ' ') ++registers[std::atoi(raw.c_str() + 2)];
+    }
+    return registers;
+}
+
+// Whether a span of the program did the scenario's work at the meter; tells
+// what was missing when not.
+bool spanDidTheWork(const Scenario& scenario, const std::map<int, int>& registers, double seconds) {
+    bool whole = true;
+    for (const auto& [reg, least] : scenario.registersRead) {
+        const auto found = registers.find(reg);
+        const double perSecond = found == registers.end() ? 0 : found->second / seconds;
+        if (perSecond >= least) continue;
+        std::fprintf(stderr, "a span of kd7m: register %d read %.1f times a second, fewer than %.1f\n", reg,
+                     perSecond, least);
+        whole = false;
+    }
+    return whole;
+}
+
+struct Measured {
+    bool goalMet = false;
+    bool workDone = false;
+};
+
+Measured measure(const Options& options, Session& session, pid_t idle) {
     const Scenario& scenario = *options.scenario;
     std::vector<double> requestsPerSecond;  // at the meter, over the program's spans
+    std::map<int, int> registers;           // what the meter was asked for over them
+    bool workDone = true;
     const auto programSpan = [&] {
         const std::size_t requestsBefore = session.meter->requests().size();
         double wall = 0;
         const double percent = cpuPercentOver(session.program, options.seconds, wall);
-        requestsPerSecond.push_back(double(session.meter->requests().size() - requestsBefore) / wall);
+        std::size_t count = 0;
+        const std::map<int, int> span = registersRequested(*session.meter, requestsBefore, count);
+        requestsPerSecond.push_back(double(count) / wall);
+        workDone &= spanDidTheWork(scenario, span, wall);
+        for (const auto& [reg, n] : span) registers[reg] += n;
         return percent;
     };
     const auto idleSpan = [&] {
@@ -145,7 +209,7 @@ int measure(const Options& options, Session& session, pid_t idle) {
             program = programSpan();
             quiet = idleSpan();
         }
-        if (program < 0 || quiet < 0) return failed("a program ended during the measurement"), 1;
+        if (program < 0 || quiet < 0) return failed("a program ended during the measurement"), Measured{};
         result.baseline.push_back(quiet);
         result.measured.push_back(program);
         if (quiet > 0) result.ratios.push_back(program / quiet);
@@ -156,8 +220,14 @@ int measure(const Options& options, Session& session, pid_t idle) {
     std::printf("%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program,\n",
                 options.rounds, options.settle, options.seconds);
     std::printf("in alternating order\n");
-    std::printf("the meter answered %.1f requests a second (median of kd7m's spans)\n",
-                median(requestsPerSecond));
+    std::printf("the meter answered %.1f requests a second (median of kd7m's spans; range %s)\n",
+                median(requestsPerSecond), rangeText(requestsPerSecond, "%.1f-%.1f").c_str());
+    std::printf("registers read over kd7m's spans (requests):");
+    for (const auto& [reg, n] : registers) std::printf(" %d (%d)", reg, n);
+    std::printf("\n");
+    std::printf("the scenario's work at the meter in every span of kd7m (register: least reads a second)");
+    for (const auto& [reg, least] : scenario.registersRead) std::printf(" %d: %.1f", reg, least);
+    std::printf(": %s\n", workDone ? "done" : "NOT done");
     const double programPercent = median(result.measured);
     std::printf("%-30s CPU %7.3f %% of one core (median; range %s)\n", "kd7m", programPercent,
                 rangeText(result.measured, "%.3f-%.3f").c_str());
@@ -177,13 +247,64 @@ int measure(const Options& options, Session& session, pid_t idle) {
     std::printf("ratio kd7m / idle, memory: %.2f x\n",
                 double(ProgramSession::statusKiB(session.program, "VmRSS:")) /
                     double(ProgramSession::statusKiB(idle, "VmRSS:")));
-    std::printf("goal: kd7m under %.1f %% of one core (median): %s\n", scenario.goalPercent,
-                programPercent < scenario.goalPercent ? "met" : "NOT met");
-    return 0;
+    const bool goalMet = workDone && programPercent < scenario.goalPercent;
+    std::printf("goal: kd7m under %.1f %% of one core (median), the scenario's work done: %s\n",
+                scenario.goalPercent, goalMet ? "met" : "NOT met");
+    return {goalMet, workDone};
+}
+
+// The program's instructions per request at the meter: kd7m started and set
+// up as for the rounds, but under callgrind, its instrumentation switched on
+// after the settling for one span of the rounds' length and its counts then
+// dumped; every thread's instructions over the requests the meter got in that
+// span. The figure does not move with the machine's load as the CPU share
+// does. Negative when the run failed.
+double instructionsPerRequest(const Options& options, MeterEmulator& meter) {
+    const Scenario& scenario = *options.scenario;
+    const ProgramSession::SettingsFolder settings(meter, scenario.settings);
+    const std::filesystem::path profiles = std::filesystem::path(settings.path()) / "profiles";
+    std::filesystem::create_directory(profiles);
+    Session session;
+    session.meter = &meter;
+    double perRequest = -1;
+    if (session.startProgram(settings, Callgrind::command(profiles, {"--instr-atstart=no"})) &&
+        scenario.prepare(session)) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.settle));
+        const std::string pid = std::to_string(session.program);
+        if (Callgrind::run({"callgrind_control", "--instr=on", pid}) == 0) {
+            const std::size_t before = meter.requests().size();
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+            const bool dumped = Callgrind::run({"callgrind_control", "--dump=span", pid}) == 0;
+            std::size_t requests = 0;
+            const std::map<int, int> span = registersRequested(meter, before, requests);
+            long long instructions = 0, guiThread = 0;
+            for (const std::filesystem::path& file : Callgrind::profilesIn(profiles)) {
+                if (Callgrind::headerField(file, "desc: Trigger: ").find("span") == std::string::npos)
+                    continue;
+                const long long count = std::max(0LL, Callgrind::totalOf(file));
+                instructions += count;
+                if (Callgrind::headerField(file, "thread: ") == "1") guiThread = count;
+            }
+            if (dumped && instructions > 0 && spanDidTheWork(scenario, span, options.seconds)) {
+                perRequest = double(instructions) / double(requests);
+                std::printf(
+                    "kd7m under callgrind, one %.0f s span after the settling: %lld instructions (every "
+                    "thread; the GUI thread's %lld), %zu requests at the meter: %.0f instructions a "
+                    "request\n",
+                    options.seconds, instructions, guiThread, requests, perRequest);
+            }
+        }
+    }
+    if (perRequest < 0) std::printf("instructions a request: the run under callgrind failed\n");
+    ProgramSession::stop(session.program);
+    return perRequest;
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--seconds N] [--settle N] [scenario]\nscenarios:\n", self);
+    std::fprintf(
+        stderr,
+        "usage: %s [--rounds N] [--seconds N] [--settle N] [--no-instructions] [scenario]\nscenarios:\n",
+        self);
     for (const Scenario& s : scenarios) std::fprintf(stderr, "  %-14s %s\n", s.name, s.what);
     std::fprintf(stderr, "(bench_exit times the Exit button)\n");
     return 2;
@@ -201,6 +322,8 @@ int main(int argc, char** argv) {
             options.settle = std::atof(argv[++i]);
         } else if (arg == "--rounds" && i + 1 < argc) {
             options.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--no-instructions") {
+            options.instructions = false;
         } else {
             options.scenario = nullptr;
             for (const Scenario& s : scenarios)
@@ -212,7 +335,7 @@ int main(int argc, char** argv) {
 
     MeterEmulator meter;
     if (!ProgramSession::startMeter(meter)) return 1;
-    int result = 1;
+    Measured measured;
     {
         const ProgramSession::SettingsFolder settings(meter, options.scenario->settings);
         Session session;
@@ -223,11 +346,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "scenario %s: its set-up failed\n", options.scenario->name);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(options.settle));
-            result = measure(options, session, idle);
+            measured = measure(options, session, idle);
         }
         ProgramSession::stop(session.program);
         ProgramSession::stop(idle);
     }
+    bool instructionsMeasured = true;
+    if (measured.workDone && options.instructions) {
+        if (Callgrind::available())
+            instructionsMeasured = instructionsPerRequest(options, meter) > 0;
+        else
+            std::printf("instructions a request: valgrind is not installed\n");
+    }
     meter.stop();
-    return result;
+    return measured.goalMet && instructionsMeasured ? 0 : 1;
 }

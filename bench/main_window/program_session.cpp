@@ -59,16 +59,19 @@ SettingsFolder::SettingsFolder(const MeterEmulator& meter, const std::string& ex
 
 SettingsFolder::~SettingsFolder() { fs::remove_all(path_); }
 
-pid_t launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& home) {
+pid_t launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+             const std::vector<std::string>& wrapper) {
     const std::string path = (fs::canonical("/proc/self/exe").parent_path() / program).string();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("HOME", home.c_str(), 1);
-        std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+        std::vector<char*> argv;
+        for (const std::string& word : wrapper) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>(path.c_str()));
         for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         std::_Exit(127);
     }
     return pid;
@@ -157,8 +160,8 @@ bool Session::pointAt(const std::string& window, int fromRight, int fromTop) con
 
 bool Session::click() const { return xdotool("click 1"); }
 
-bool Session::startProgram(const SettingsFolder& settings) {
-    program = launch("kd7m", {"--settings-dir", settings.path()}, settings.path());
+bool Session::startProgram(const SettingsFolder& settings, const std::vector<std::string>& wrapper) {
+    program = launch("kd7m", {"--settings-dir", settings.path()}, settings.path(), wrapper);
     const std::string dialog = waitForWindow(PortDialogTitle, 60s);
     // The load ends after the probe; OK then opens the port and starts polling.
     std::this_thread::sleep_for(1500ms);

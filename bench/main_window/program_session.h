@@ -35,8 +35,11 @@ class SettingsFolder {
 };
 
 // Starts a program of the bench's folder with these arguments on the X
-// display, HOME pointed at `home`; its process id.
-pid_t launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& home);
+// display, HOME pointed at `home`, under `wrapper` when that is not empty (a
+// command line that takes the program's path and arguments after its own
+// words); its process id.
+pid_t launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+             const std::vector<std::string>& wrapper = {});
 // Ends the process (SIGTERM) and reaps it.
 void stop(pid_t pid);
 
@@ -74,9 +77,10 @@ struct Session {
         return pointAt(window, fromRight, fromTop) && click();
     }
 
-    // Starts the program, waits for its port dialog and presses its OK, so
-    // that the main window opens and polls the meter; false when that failed.
-    bool startProgram(const SettingsFolder& settings);
+    // Starts the program (under `wrapper`, as `launch` does), waits for its
+    // port dialog and presses its OK, so that the main window opens and polls
+    // the meter; false when that failed.
+    bool startProgram(const SettingsFolder& settings, const std::vector<std::string>& wrapper = {});
     // The main window, waiting for it.
     std::string mainWindow() const;
 };

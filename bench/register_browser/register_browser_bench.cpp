@@ -47,6 +47,7 @@ double threadCpuSeconds() {
 }
 
 constexpr int ValueColumn = 2;
+constexpr double RatioGoal = 1.2;
 constexpr int FirstRegisterRow = 2;
 
 // When the read-all passed its marks, from the timers' ticks and the grid.
@@ -278,10 +279,12 @@ int main(int argc, char** argv) {
                 PairedRounds::median(result.baseline) * 1e3);
     std::printf("Display Parameters without its two waits      %8.1f ms (median)\n",
                 PairedRounds::median(result.measured) * 1e3);
+    const bool ratioMet = result.medianRatio() <= RatioGoal;
     std::printf(
         "ratio read-all / bare                         %8.2f   median of the rounds' ratios, range %.2f-%.2f"
-        "   (goal: at most 1.2)\n",
-        result.medianRatio(), result.lowestRatio(), result.highestRatio());
+        "   (goal: at most %.1f: %s)\n",
+        result.medianRatio(), result.lowestRatio(), result.highestRatio(), RatioGoal,
+        ratioMet ? "met" : "NOT met");
     std::printf(
         "  of which the list: bare %.2f ms, read-all %.2f ms; the unit reads: bare %.3f ms, read-all "
         "%.3f ms (medians)\n",
@@ -307,5 +310,5 @@ int main(int argc, char** argv) {
         readAll.requestsSeen);
     std::printf("its waits as they ran: settling %.1f ms, pause before the units %.1f ms (medians)\n",
                 PairedRounds::median(readAll.settles) * 1e3, PairedRounds::median(readAll.pauses) * 1e3);
-    return 0;
+    return ratioMet ? 0 : 1;
 }

@@ -40,6 +40,7 @@ namespace {
 
 using PairedRounds::Clock;
 constexpr int Records = 1000;
+constexpr double RatioGoal = 1.2;
 
 // Answers the two record prompts and nothing else.
 class RangeAnswers : public Prompts::Responder {
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     using PairedRounds::median;
+    const bool ratioMet = result.medianRatio() <= RatioGoal;
     const std::vector<int>& valid = result.validRounds;
     const std::vector<double> bareWholes = bare.side.of(&RunFigures::whole, valid),
                               reportWholes = report.side.of(&RunFigures::whole, valid);
@@ -230,9 +232,9 @@ int main(int argc, char** argv) {
                 median(result.baseline) * 1e6, median(result.measured) * 1e6);
     std::printf(
         "ratio record loop / bare exchanges %.2f   median of the rounds' ratios, range %.2f-%.2f   "
-        "(goal: at most 1.2: %s)\n",
-        result.medianRatio(), result.lowestRatio(), result.highestRatio(),
-        result.medianRatio() <= 1.2 ? "met" : "NOT met");
+        "(goal: at most %.1f: %s)\n",
+        result.medianRatio(), result.lowestRatio(), result.highestRatio(), RatioGoal,
+        ratioMet ? "met" : "NOT met");
     const std::vector<double> bareSpacings = bare.side.of(&RunFigures::spacing, valid),
                               reportSpacings = report.side.of(&RunFigures::spacing, valid);
     std::vector<double> spacingRatios;
@@ -251,5 +253,5 @@ int main(int argc, char** argv) {
                 median(bare.side.of(&RunFigures::pauses, valid)) * 1e3,
                 median(report.side.of(&RunFigures::pauses, valid)) * 1e3);
     std::printf("errors counted: %d\n", KD7M::linkState().CommErrorCount);
-    return 0;
+    return ratioMet ? 0 : 1;
 }

@@ -33,6 +33,12 @@ struct Result {
     double medianRatio() const { return median(ratios); }
     double lowestRatio() const { return *std::min_element(ratios.begin(), ratios.end()); }
     double highestRatio() const { return *std::max_element(ratios.begin(), ratios.end()); }
+    // The ratio that this share of the rounds' ratios lies below (0.25: the lower quartile).
+    double quantileRatio(double share) const {
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(share * double(sorted.size())))];
+    }
 };
 
 // Whether this round runs the baseline first: every other round does.
