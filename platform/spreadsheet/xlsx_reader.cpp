@@ -450,7 +450,7 @@ Status readCell(BoundedXmlReader& reader, SheetContext& context, int row, int& n
         return Status::failure(tooLongText(QStringLiteral("the cell %1").arg(cellName(row, column))));
     if (!hasValue && style == 0) return {};
     if (--context.cellsLeft < 0) return Status::failure(tooManyCells());
-    CellWrite& write = writes.emplace_back(CellWrite{column, style, hasValue});
+    CellWrite& write = writes.emplace_back(CellWrite{column, style, hasValue, ValueKind::Empty, 0, {}});
     if (!hasValue) return {};
     if (type == u"s") {
         const int index = valueText.toInt();

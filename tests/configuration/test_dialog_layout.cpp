@@ -122,8 +122,9 @@ TEST_F(DialogLayoutTest, TheConfigurationWindowShowsItsLongestTextsWhole) {
         meter.setValue("R 106", word);
         window->updateAlarms();
         LayoutChecks::expectTextsFit(window->Frame11);
-        if (word == std::string("4032"))
+        if (word == std::string("4032")) {
             EXPECT_EQ(window->lblAlarms[5]->text(), "4-20 mA temperature out of range");
+        }
     }
 }
 

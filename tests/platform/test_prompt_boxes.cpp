@@ -38,7 +38,9 @@ TEST(PromptBoxes, AMessageBoxIsAsWideAsItsTitleNeedsAndKeepsItsText) {
         EXPECT_GE(box->width(), Prompts::titleBarWidth(box.get(), titleOf(title))) << title.toStdString();
     }
     // A carriage return breaks a line.
-    const auto box = Prompts::messageBox({"one\r\ntwo\rthree"}, nullptr);
+    Prompts::Message message;
+    message.text = "one\r\ntwo\rthree";
+    const auto box = Prompts::messageBox(message, nullptr);
     EXPECT_EQ(box->text(), "one\ntwo\nthree");
 }
 

@@ -53,7 +53,9 @@ TEST_F(ReportWindowLayoutTest, EachReportsSheetWindowShowsItsCellsWhole) {
         }
         EXPECT_EQ(checking.windows, 1) << name;
         EXPECT_EQ(checking.cuts, QStringList{}) << name;
-        if (std::string(name) == "24 hours") EXPECT_EQ(checking.text("C14"), "Meter Serial Number:");
+        if (std::string(name) == "24 hours") {
+            EXPECT_EQ(checking.text("C14"), "Meter Serial Number:");
+        }
     }
 }
 

@@ -57,7 +57,9 @@ class SimulationWindowTest : public MainWindowTest {
     // The window reads its boxes with one sending each: when a busy machine
     // let the reply miss its time-out, the box keeps what it showed.
     static void expectReadInto(const QLineEdit* box, const QString& request, const QString& text) {
-        if (Retries::lastSendingAnswered(request)) EXPECT_EQ(box->text(), text) << request.toStdString();
+        if (Retries::lastSendingAnswered(request)) {
+            EXPECT_EQ(box->text(), text) << request.toStdString();
+        }
     }
 
     std::unique_ptr<SimulationWindow> simulation;

@@ -318,8 +318,9 @@ TEST_F(CertificateTest, EveryGasAndEverySettingShowsWholeOnALineOfItsOwn) {
         // The settings end before the gas column, the mix's name before the sheet's right edge.
         for (const char* last : {"In", "mmHG", "MMSCFM"})
             for (const PdfWord& word : words) {
-                if (word.text == last)
+                if (word.text == last) {
                     EXPECT_LT(word.box.right(), gasSelect.left()) << selection << " " << last;
+                }
             }
         const QString lastOfLabel = QString(label).section(u' ', -1);
         EXPECT_LE(find(lastOfLabel).right(), lastPercent.right() + 0.5) << selection;
