@@ -39,6 +39,11 @@ bool IsEchoOf(const QString& reply, QChar requestLetter, int registerNumber) {
     return RegisterField(reply, secondBlank + 1) == registerNumber;
 }
 
+bool BeginsLikeReply(const QString& frame) {
+    if (frame.size() < 3 || frame[0] < u'A' || frame[0] > u'Z' || frame[1] != u' ') return false;
+    return frame[2] == u'-' || (frame[2] >= u'0' && frame[2] <= u'9');
+}
+
 bool IsReplyComplete(const QString& received, bool checksumDisabled) {
     const qsizetype cr = received.indexOf(u'\r');
     if (cr < 0) return false;

@@ -27,6 +27,11 @@ bool IsSingleRequestText(const QString& request);
 // letter and register number and carries a value field.
 bool IsEchoOf(const QString& reply, QChar requestLetter, int registerNumber);
 
+// The frame begins as the meter's answers do: an upper-case letter, a blank,
+// then a register number (a digit, or "-"). The rest of an answer whose start
+// was dropped does not, unless the cut fell just before such characters.
+bool BeginsLikeReply(const QString& frame);
+
 // The frame is complete: a carriage return after at least one character,
 // followed by the two checksum digits unless the checksum is off.
 bool IsReplyComplete(const QString& received, bool checksumDisabled);

@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/timer_wait.h"
 #include "platform/event_wait.h"
+#include "platform/wait_deadline.h"
 
 namespace KD7M {
 namespace {
@@ -106,17 +107,24 @@ void showCommError(const QString& text) {
     box->setText(text);
 }
 
+// A frame that fails its checksum and does not even begin as an answer: what
+// came of a meter that was still writing an earlier answer when a send
+// dropped the waiting input. A busy program reacts late, and the start of the
+// answer after a failed wait is then dropped by the send that follows it.
+bool isLeftOverTail(const LinkState& link) {
+    return !link.ChecksumDisabled && !IsReplyChecksumValid(link.LastReply) &&
+           !FrameChecks::BeginsLikeReply(link.LastReply);
+}
+
 void waitUntilLinkFree() {
     LinkState& link = linkState();
     EventWait::yieldWhile([&link] { return link.CommandBusy; }, BusyGuardYields, BusyGuardMs);
 }
 
+WaitDeadline replyDeadline;
+
 void startReplyTimer() {
-    if (QTimer* timer = boundControls().replyTimer) {
-        timer->stop();
-        timer->setInterval(ReplyTimeoutMs);
-        timer->start();
-    }
+    if (QTimer* timer = boundControls().replyTimer) replyDeadline.start(*timer, ReplyTimeoutMs);
 }
 
 bool attemptExchange(const QString& command, QString& reply) {
@@ -203,7 +211,16 @@ bool WaitForReply(QString& reply) {
     QPointer<QTimer> timer = boundControls().replyTimer;
     {
         ExchangeScope scope;
-        while (!link.ReplyComplete && timer && timer->isActive() && !linkClosed) EventWait::yieldOnce();
+        for (;;) {
+            while (!link.ReplyComplete && timer && timer->isActive() && !linkClosed) EventWait::yieldOnce();
+            if (!link.ReplyComplete || !isLeftOverTail(link) || !timer || !timer->isActive() || linkClosed)
+                break;
+            // The rest of an earlier answer, whose start the send dropped with
+            // the waiting input: no reply, and the one awaited may still come
+            // in its time.
+            link.ReplyComplete = false;
+            input.replyExpected = true;
+        }
     }
     if (!link.ChecksumDisabled && !IsReplyChecksumValid(link.LastReply)) link.ReplyComplete = false;
     if (timer) timer->stop();
@@ -271,7 +288,7 @@ void CollectReply(SerialPort& port) {
 }
 
 void OnReplyTimeout() {
-    if (QTimer* timer = boundControls().replyTimer) timer->stop();
+    if (QTimer* timer = boundControls().replyTimer) replyDeadline.tick(*timer);
 }
 
 }  // namespace KD7M

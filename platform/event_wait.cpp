@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -125,6 +126,7 @@ class InputHolder : public QObject {
     // The box in front when each live hold began, innermost last.
     std::vector<QPointer<QWindow>> frontAtHold;
     int timerTurnsStopped = 0;
+    int yieldDepth = 0;  // the program's yields on the stack
 
     int depth() const { return int(frontAtHold.size()); }
 
@@ -157,16 +159,24 @@ class InputHolder : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (frontAtHold.empty()) return false;
+        if (frontAtHold.empty() && held_.empty()) return false;
         // A shortcut or a key on a button clicks it from the button's own
         // timer a moment later; that tick waits too (the timer fires again).
         const bool buttonTimer = event->type() == QEvent::Timer && qobject_cast<QAbstractButton*>(receiver);
         if (!buttonTimer && !isUserInput(event)) return false;
         if (!receiver->isWidgetType() && !receiver->isWindowType()) return false;
-        if (!holds(receiver)) return false;
-        if (buttonTimer) return true;
+        if (setGoingByDelivery(event)) return false;
+        if (!frontAtHold.empty()) {
+            if (!holds(receiver)) return false;
+            if (buttonTimer) return true;
+        } else if (buttonTimer) {
+            return false;
+        }
+        // Held, or queued behind the held input that still waits for its
+        // delivery, so that nothing overtakes what the user did before.
         held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), windowShown(receiver)});
         stopAtOnce(receiver, event);
+        if (frontAtHold.empty()) deliverSoon();
         return true;
     }
 
@@ -215,7 +225,11 @@ class InputHolder : public QObject {
             held_.erase(it);
             // A window closed meanwhile (hidden, or deleted) takes no input any more.
             const bool gone = !h.receiver || (h.shown && !windowShown(h.receiver));
-            if (!gone && !blockedByModal(h.receiver)) QCoreApplication::sendEvent(h.receiver, h.event.get());
+            if (!gone && !blockedByModal(h.receiver)) {
+                delivering_.push_back(here());
+                QCoreApplication::sendEvent(h.receiver, h.event.get());
+                delivering_.pop_back();
+            }
             release();
             return;
         }
@@ -235,14 +249,41 @@ class InputHolder : public QObject {
             }
     }
 
+    // Where an event is handled: the event loop's nesting and the program's
+    // own yields. Input that the window system brings in comes through a
+    // loop or a yield; what a delivered event brings about synchronously is
+    // handled where that event is.
+    struct Place {
+        int loopLevel;
+        int yields;
+        bool operator==(const Place&) const = default;
+    };
+    Place here() const { return {QThread::currentThread()->loopLevel(), yieldDepth}; }
+
+    // What a delivered event sets going, such as the window passing a key on
+    // to its focus widget, belongs to it and goes on at once. It comes where
+    // the delivery is, and is not spontaneous, as the delivered copy is not;
+    // what the window system brings in is (a shortcut aside, which only the
+    // window system's keys set off).
+    bool setGoingByDelivery(const QEvent* event) const {
+        return !delivering_.empty() && delivering_.back() == here() && !event->spontaneous() &&
+               event->type() != QEvent::Shortcut;
+    }
+
     std::vector<Held> held_;
+    std::vector<Place> delivering_;  // where each delivery under way was handed out, innermost last
     std::vector<StopButton> stopButtons_;
     bool deliveryPosted_ = false;
 };
 
 }  // namespace
 
-void yieldOnce() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void yieldOnce() {
+    InputHolder& holder = InputHolder::instance();
+    ++holder.yieldDepth;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    --holder.yieldDepth;
+}
 
 bool yieldWhile(const std::function<bool()>& keepWaiting, long maxYields, int maxMilliseconds) {
     if (!keepWaiting()) return true;

@@ -22,11 +22,11 @@ bool yieldWhile(const std::function<bool()>& keepWaiting, long maxYields, int ma
 // hold ends, the held input is delivered in its order, at the next yield that
 // holds nothing (a pause, or the event loop itself), each event once and
 // straight to the window or widget it came for, so that no later hold takes it
-// again. Input for a window that is gone or hidden, or that a modal box blocks
-// by then, is dropped, as the box would have: held input never reaches a box
-// that opened after it came. A modal box opened while the hold lives (by the
-// code that holds) takes its own input as usual: only the box that was in
-// front when the hold began, or none, is held.
+// again. Input that comes while held input still waits for its delivery
+// queues behind it: what the user does arrives in the order it was done. Input for a window that is gone or
+// hidden, or that a modal box blocks by then, is dropped, as the box would have: held input never reaches a
+// box that opened after it came. A modal box opened while the hold lives (by the code that holds) takes its
+// own input as usual: only the box that was in front when the hold began, or none, is held.
 class InputHold {
   public:
     InputHold();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "link/comm_trace.h"
@@ -119,6 +120,19 @@ TEST(FrameChecks, ReplyIsCompleteWithItsChecksumDigits) {
     }
 }
 
+TEST(FrameChecks, OnlyAnAnswersStartBeginsLikeAReply) {
+    const std::pair<const char*, bool> cases[] = {
+        {"R 22 0\r6F", true},  {"W 5 03/02/26\r00", true}, {"S -1 x\r00", true},
+        {"R 22", true},        {" 22 0\r6F", false},       {"22 0\r6F", false},
+        {"r 22 0\r6F", false}, {"R22 0\r6F", false},       {"0\r6F", false},
+        {"\r6F", false},       {"Mix\r45", false},         {"R x\r00", false},
+    };
+    for (const auto& [frame, begins] : cases) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(FrameChecks::BeginsLikeReply(QString::fromLatin1(frame)), begins);
+    }
+}
+
 TEST_F(ExchangeTest, ReadIsFramedWithChecksumAndReplyIsCutAtCarriageReturn) {
     QString reply;
     ASSERT_TRUE(KD7M::SendCommand("R 059\r", reply));
@@ -187,6 +201,37 @@ TEST_F(ExchangeTest, SplitReplyIsCollectedAcrossReceiveEvents) {
     ASSERT_TRUE(KD7M::SendCommand("R 23\r", reply));
     EXPECT_EQ(reply, "R 23 Q32x V6.10");
     EXPECT_EQ(Retries::folded(received()).size(), 1u);
+}
+
+// The meter answers just inside the 100 ms wait: no such reply may be given
+// up on and sent for again, whatever the timer's own accuracy.
+TEST_F(ExchangeTest, RepliesJustInsideTheTimeCostNoSecondSend) {
+    for (int delayMs : {90, 93, 95, 96, 97}) {
+        SCOPED_TRACE(delayMs);
+        meter.setReplyDelay(std::chrono::milliseconds(delayMs));
+        meter.clearRequests();
+        QString reply;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(KD7M::SendCommand("R 23\r", reply));
+        EXPECT_EQ(received().size(), 3u);
+    }
+    EXPECT_EQ(failedWaits(), 0);
+}
+
+// Measured on the monotonic clock, from before the send; the bound is a lower
+// one only, which no load of the machine can break.
+TEST_F(ExchangeTest, NoWaitEndsBeforeItsTime) {
+    meter.setFault(Fault::Silent);
+    for (int round = 0; round < 10; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        KD7M::TransmitCommand("R 22\r");
+        QString reply;
+        EXPECT_FALSE(KD7M::WaitForReply(reply));
+        EXPECT_GE(clock.nsecsElapsed(), 100'000'000) << "reply time-out, round " << round;
+        clock.restart();
+        Timer_wait::WaitMs(100);
+        EXPECT_GE(clock.nsecsElapsed(), 100'000'000) << "pause, round " << round;
+    }
 }
 
 TEST_F(ExchangeTest, SilentMeterCostsFourAttemptsAndFourCountedErrors) {

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "link/raw_exchange.h"
 #include "reports/log_records.h"
 #include "tests/reports/report_fixture.h"
@@ -65,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(EarlierRequests, OwedAnswerTest, ::testing::Values("W 4
                          [](const auto& info) {
                              return info.index == 0 ? "AnEarlierRecord" : "AnotherRead";
                          });
+
+// A meter that writes its answers a byte at a time, and a program that reacts
+// late to each reply that completes, as on a busy machine: the meter has then
+// written the first bytes of its next answer, which the next send drops with
+// the waiting input. One record answered past the wait then starts that
+// pattern; the rest of each answer so cut must not end the wait of the next.
+TEST_F(LogRecordTest, AnswersWrittenAByteAtATimeToALateProgramAreEachRead) {
+    meter.setByteGap(std::chrono::microseconds(1000));
+    meter.setFaultFor("W 3", MeterEmulator::Fault::Late, 1);
+    QObject::connect(&mainWindow->MSComm1, &SerialPort::onComm, [this] {
+        if (link().ReplyComplete) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    });
+    for (int n = 0; n <= 11; ++n) {
+        const std::string key = "W " + std::to_string(n);
+        EXPECT_EQ(Reports::ReadLogRecord(u'W', n).toStdString(), key + " " + meter.value(key));
+    }
+    const std::vector<std::string> sends = requestsStartingWith("W ");
+    EXPECT_LE(int(sends.size()) - 12, failedWaits()) << "a send again only after a wait that ran out";
+}
 
 TEST(LogRecordDateText, FindsTheDateOrTheEndOfTheLog) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases = {

@@ -200,6 +200,11 @@ void MeterEmulator::setReplyDelay(std::chrono::milliseconds delay) {
     delay_ = delay;
 }
 
+void MeterEmulator::setByteGap(std::chrono::microseconds gap) {
+    std::lock_guard lock(mutex_);
+    byteGap_ = gap;
+}
+
 void MeterEmulator::setSilent(const std::string& key, bool silent) {
     std::lock_guard lock(mutex_);
     if (silent)
@@ -519,9 +524,16 @@ void MeterEmulator::clockAction(const std::string& code) {
 }
 
 void MeterEmulator::send(const std::string& bytes) {
+    std::chrono::microseconds gap;
+    {
+        std::lock_guard lock(mutex_);
+        gap = byteGap_;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (gap.count() > 0 && done > 0) std::this_thread::sleep_for(gap);
+        const std::size_t chunk = gap.count() > 0 ? 1 : bytes.size() - done;
+        const ssize_t n = write(master_, bytes.data() + done, chunk);
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }

@@ -82,6 +82,9 @@ class MeterEmulator {
     void setFaultSequence(std::vector<Fault> faults);
     // Every answer waits this long first.
     void setReplyDelay(std::chrono::milliseconds delay);
+    // Every answer is written a byte at a time, this long between the bytes
+    // (0: each answer in one write).
+    void setByteGap(std::chrono::microseconds gap);
     // Requests for this key ("R 29") get no answer while silenced.
     void setSilent(const std::string& key, bool silent = true);
     // Every request for this key ("W 3") meets this fault (Fault::None: none
@@ -131,6 +134,7 @@ class MeterEmulator {
     int faultCount_ = 0;
     std::vector<Fault> faultSequence_;  // in reverse: the next request's fault is the last
     std::chrono::milliseconds delay_{0};
+    std::chrono::microseconds byteGap_{0};
     std::vector<Request> requests_;
     std::string heldUntilNext_;  // sent when the next request comes in
     std::string heldReply_;      // sent in front of the next answer, in one write
