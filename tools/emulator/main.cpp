@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,7 @@ void printStatus(const MeterEmulator& meter) {
 int main(int argc, char** argv) {
     MeterData data = MeterData::standard();
     std::string linkPath;
+    std::chrono::milliseconds replyDelay{0};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data" && i + 1 < argc) {
@@ -42,14 +45,17 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--link" && i + 1 < argc) {
             linkPath = argv[++i];
+        } else if (arg == "--reply-delay" && i + 1 < argc) {
+            replyDelay = std::chrono::milliseconds(std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--data FILE] [--link PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--data FILE] [--link PATH] [--reply-delay MS]\n", argv[0]);
             return arg == "--help" ? 0 : 2;
         }
     }
     MeterEmulator meter(std::move(data));
     std::string error;
     if (!linkPath.empty()) meter.setLinkPath(linkPath);
+    meter.setReplyDelay(replyDelay);
     if (!meter.start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
