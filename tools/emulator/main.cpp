@@ -2,8 +2,8 @@
 // pseudo-terminal until it is stopped, and prints the device to open.
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
