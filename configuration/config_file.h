@@ -17,6 +17,10 @@ inline constexpr const char* RegisterList =
     "283,300,496,497,498,499,500,501,502,503,504,505,506,507,508,509,510,511,512,513,514,515,537,538,539,540,"
     "541,542,543,544,545,546,547,548,549,550,551,552,553,554,555,556";
 
+// A saved file is 94 lines of one short reply each, a few kilobytes. A larger
+// file than this is no configuration file and is not read.
+inline constexpr qint64 MaxFileBytes = 1 << 20;
+
 inline const QString SettingsSection = QStringLiteral("Configuration");
 inline const QString FileNameKey = QStringLiteral("Filename");
 

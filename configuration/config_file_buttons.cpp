@@ -1,7 +1,7 @@
 // Saving the meter's configuration to a file and recalling it from one.
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -13,6 +13,7 @@
 #include "link/meter_units.h"
 #include "link/timer_wait.h"
 #include "platform/prompts.h"
+#include "platform/regular_file.h"
 #include "platform/running_mark.h"
 
 namespace {
@@ -46,8 +47,20 @@ bool folderReady(const QString& path) {
     return true;
 }
 
+QString whyUnread(const RegularFile::Outcome& outcome) {
+    switch (outcome.problem) {
+        case RegularFile::Problem::NotRegular:
+            return QStringLiteral("it is not a regular file.");
+        case RegularFile::Problem::TooLarge:
+            return QStringLiteral("it is larger than %1 MB, more than a configuration file holds.")
+                .arg(ConfigFile::MaxFileBytes >> 20);
+        default:
+            return outcome.error;
+    }
+}
+
 // The next line of the file without its line end.
-QString nextLine(QFile& file) {
+QString nextLine(QIODevice& file) {
     QString line = QString::fromLatin1(file.readLine(LongestLine));
     if (line.endsWith(u'\n')) line.chop(1);
     if (line.endsWith(u'\r')) line.chop(1);
@@ -113,16 +126,18 @@ void form_unit_select1::Command_recall_cfg_Click() {
     if (!confirmed("Recall configuration from " + path +
                    " ?  **Current configuration data will be overwritten**"))
         return;
-    if (!QFileInfo::exists(path)) {
+    RegularFile::Contents contents = RegularFile::read(path, ConfigFile::MaxFileBytes);
+    if (contents.outcome.problem == RegularFile::Problem::Missing) {
         Prompts::message(QStringLiteral("File Not Found"));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompts::message("The file " + path + " cannot be read: " + file.errorString(), Prompts::Buttons::Ok,
-                         Prompts::Icon::Warning);
+    if (!contents.bytes) {
+        Prompts::message("The file " + path + " cannot be read: " + whyUnread(contents.outcome),
+                         Prompts::Buttons::Ok, Prompts::Icon::Warning);
         return;
     }
+    QBuffer file(&*contents.bytes);
+    file.open(QIODevice::ReadOnly);
     setCursor(Qt::WaitCursor);
     EnableWaitFlashMessage(1000, 500);
     lblParmProgress->setVisible(true);

@@ -2,16 +2,17 @@
 
 namespace Timer_wait {
 
-QString GetTabField(const QString& line, int n) {
-    // A view, so that a long line is not copied once for every field passed.
-    QStringView rest(line);
+QString GetTabField(const QString& line, int n) { return TabFieldView(line, n).toString(); }
+
+QStringView TabFieldView(QStringView line, int n) {
+    QStringView rest = line;
     for (; n > 1; --n) {
         const qsizetype tab = rest.indexOf(u'\t');
         if (tab < 0) break;  // no further field: the rest stays the last one
         rest = rest.mid(tab + 1);
     }
     const qsizetype tab = rest.indexOf(u'\t');
-    return (tab >= 0 ? rest.left(tab) : rest).toString();
+    return tab >= 0 ? rest.left(tab) : rest;
 }
 
 int InStrNth(QStringView find, int n, QStringView text) {

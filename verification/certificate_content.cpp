@@ -115,10 +115,11 @@ LogLookup FindLogLine(const QString& logPath, const QString& serial) {
     const VerificationLog::ReadResult read = VerificationLog::ReadLines(logPath);
     if (!read.lines) return {std::nullopt, read.refusal};
     const QString logged = VerificationLog::CleanField(serial);
-    LogLookup found;
-    for (const QString& line : *read.lines)
-        if (Timer_wait::GetTabField(line, 1) == logged) found.line = line;
-    return found;
+    std::optional<QStringView> last;
+    read.lines->forEach([&](QStringView line) {
+        if (Timer_wait::TabFieldView(line, 1) == logged) last = line;
+    });
+    return {last ? std::optional<QString>(last->toString()) : std::nullopt, QString()};
 }
 
 std::optional<QString> ReadSerialNumber() {

@@ -17,32 +17,57 @@ constexpr std::array<int, VerificationLog::FieldCount> ColumnWidths{9, 17, 10, 1
 
 constexpr int LastColumn = VerificationLog::FieldCount;
 
-// A line of the log's shape has all nine fields.
-bool hasLogShape(const QString& line) { return line.count(u'\t') >= LastColumn - 1; }
+constexpr int RowWidth = 108;  // the columns' widths together
+constexpr qsizetype MostShownOfALine = LastColumn * (Form_Korvo_log::MaxShownField + 3);
 
-QString shownField(QStringView field, int width) {
-    QString shown = field.left(Form_Korvo_log::MaxShownField).toString();
-    if (field.size() > Form_Korvo_log::MaxShownField) shown += QStringLiteral("...");
-    return shown.leftJustified(width, u' ');
+// A line of the log's shape has all nine fields.
+bool hasLogShape(QStringView line) { return line.count(u'\t') >= LastColumn - 1; }
+
+// Rows are written straight into the one text: a log of hundreds of
+// thousands of lines would otherwise make that many strings a field.
+void appendField(QString& text, QStringView field, int width) {
+    const qsizetype before = text.size();
+    text += field.left(Form_Korvo_log::MaxShownField);
+    if (field.size() > Form_Korvo_log::MaxShownField) text += QStringLiteral("...");
+    text.resize(std::max(text.size(), before + width), u' ');
 }
 
 // The last column holds the rest of the line, so that a field with a TAB in it loses nothing.
-QString paddedRow(const QString& line) {
-    QString row;
+void appendRow(QString& text, QStringView line, QStringView lineEnd) {
     for (int k = 1; k < LastColumn; ++k)
-        row += shownField(Timer_wait::GetTabField(line, k), ColumnWidths[k - 1]);
+        appendField(text, Timer_wait::TabFieldView(line, k), ColumnWidths[k - 1]);
     const int lastTab = Timer_wait::InStrNth(u"\t", LastColumn - 1, line);
-    const QString lastField = lastTab > 0 ? QString() : Timer_wait::GetTabField(line, LastColumn);
-    const QStringView last = lastTab > 0 ? QStringView(line).mid(lastTab) : QStringView(lastField);
-    return row + shownField(last, ColumnWidths[LastColumn - 1]) + QStringLiteral("\r\n");
+    const QStringView last = lastTab > 0 ? line.mid(lastTab) : Timer_wait::TabFieldView(line, LastColumn);
+    appendField(text, last, ColumnWidths[LastColumn - 1]);
+    text += lineEnd;
 }
 
-QString rowsText(const std::optional<QStringList>& lines, const QString& path) {
+// The viewer's text, each row ended by `lineEnd`.
+QString rowsText(const std::optional<VerificationLog::LogLines>& lines, const QString& path,
+                 QStringView lineEnd) {
     if (!lines) return QStringLiteral("No Verimo Log File Found");
-    if (std::none_of(lines->begin(), lines->end(), hasLogShape))
-        return QStringLiteral("The file ") + path + QStringLiteral(" holds no Verimo log line.");
+    qsizetype count = 0;
+    qsizetype shownChars = 0;  // at most: what the rows show besides the padding
+    bool anyRecord = false;
+    lines->forEach([&](QStringView line) {
+        if (count++ < Form_Korvo_log::MaxShownRows) shownChars += std::min(line.size(), MostShownOfALine);
+        anyRecord = anyRecord || hasLogShape(line);
+    });
+    if (!anyRecord) return QStringLiteral("The file ") + path + QStringLiteral(" holds no Verimo log line.");
+    const qsizetype rows = std::min(count, Form_Korvo_log::MaxShownRows);
     QString text;
-    for (const QString& line : *lines) text += paddedRow(line);
+    text.reserve(shownChars + rows * (RowWidth + lineEnd.size()));
+    qsizetype shown = 0;
+    lines->forEach([&](QStringView line) {
+        if (shown == rows) return;
+        appendRow(text, line, lineEnd);
+        ++shown;
+    });
+    if (shown < count) {
+        text +=
+            QStringLiteral("The other %1 lines of the file %2 are not shown.").arg(count - shown).arg(path);
+        text += lineEnd;
+    }
     return text;
 }
 
@@ -68,7 +93,7 @@ Form_Korvo_log::Form_Korvo_log(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 QString Form_Korvo_log::LogText(const QString& path) {
     const VerificationLog::ReadResult read = VerificationLog::ReadLines(path);
-    return read.refusal.isEmpty() ? rowsText(read.lines, path) : read.refusal;
+    return read.refusal.isEmpty() ? rowsText(read.lines, path, u"\r\n") : read.refusal;
 }
 
 bool Form_Korvo_log::Form_Load() {
@@ -79,8 +104,7 @@ bool Form_Korvo_log::Form_Load() {
         Prompts::message(read.refusal);
         return false;
     }
-    QString text = rowsText(read.lines, path);
-    Text_log->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    Text_log->setPlainText(rowsText(read.lines, path, u"\n"));
     return true;
 }
 

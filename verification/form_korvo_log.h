@@ -20,6 +20,10 @@ class Form_Korvo_log : public QWidget {
     // verification window takes. A longer field, which no run wrote, is cut
     // there so that one over-long line cannot hold the program up.
     static constexpr int MaxShownField = 32767;
+    // The most rows the viewer shows, centuries of runs. A text box of
+    // millions of rows (a file of empty lines within the file bound) would
+    // take seconds and gigabytes; the rows past these are counted instead.
+    static constexpr qsizetype MaxShownRows = 100000;
 
     // The viewer's text for the log at `path`: one row a line, CR LF after each;
     // the refusal when the file was refused.

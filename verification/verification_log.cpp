@@ -1,15 +1,13 @@
 #include "verification/verification_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 
 #include "main_window/korvo_keys.h"
+#include "platform/regular_file.h"
 #include "platform/settings_store.h"
 #include "verification/log_scramble.h"
 
@@ -38,15 +36,6 @@ ReadResult tooLarge(const QString& path) {
         QStringLiteral("is larger than %1 MB, more than a Verimo log grows to").arg(MaxFileBytes >> 20));
 }
 
-QStringList unscrambledLines(QString text) {
-    text.replace(LineEnd, QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (text.endsWith(u'\n')) text.chop(1);
-    if (text.isEmpty()) return {};
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) lines << Globals::UnscrambleText(line);
-    return lines;
-}
-
 }  // namespace
 
 QString HeaderText() {
@@ -69,54 +58,33 @@ QString RecordLine(const VerificationLogRecord& r) {
 }
 
 bool Append(const QString& path, const VerificationLogRecord& record) {
-    const bool isNew = !QFileInfo::exists(path);
-    // A FIFO without a reader would hold the open for good, and a device
-    // would swallow the record: only a regular file takes it.
-    const int handle = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (handle < 0) return false;
-    QFile file;
-    struct stat opened {};
-    if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        !file.open(handle, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        return false;
-    }
     QByteArray bytes;
-    if (isNew) bytes += scrambledLine(HeaderText());
+    if (!QFileInfo::exists(path)) bytes += scrambledLine(HeaderText());
     bytes += scrambledLine(RecordLine(record));
+    // Only a file that stays within the readers' bound with the record takes it.
+    QFile file;
+    if (RegularFile::open(file, path, O_WRONLY | O_APPEND | O_CREAT, MaxFileBytes - bytes.size()).problem !=
+        RegularFile::Problem::None)
+        return false;
     return writeAll(file, bytes);
 }
 
 ReadResult ReadLines(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {};
-    if (!info.isFile()) return notAFile(path);
-    if (info.size() > MaxFileBytes) return tooLarge(path);
-    // The path can be swapped for a FIFO or a device after the look above: the
-    // open does not wait for a FIFO's writer, and what it opened is looked at
-    // again before a byte is read.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0) return {};
-    QFile file;
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        return {};
+    RegularFile::Contents read = RegularFile::read(path, MaxFileBytes);
+    switch (read.outcome.problem) {
+        case RegularFile::Problem::None:
+            break;
+        case RegularFile::Problem::NotRegular:
+            return notAFile(path);
+        case RegularFile::Problem::TooLarge:
+            return tooLarge(path);
+        case RegularFile::Problem::Missing:
+        case RegularFile::Problem::Failed:
+            return {};
     }
-    struct stat opened {};
-    if (::fstat(handle, &opened) != 0) return {};
-    if (!S_ISREG(opened.st_mode)) return notAFile(path);
-    if (opened.st_size > MaxFileBytes) return tooLarge(path);
-    // A file that grows while it is read is read no further than the bound.
-    QByteArray bytes;
-    while (bytes.size() <= MaxFileBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(1 << 20, MaxFileBytes + 1 - bytes.size()));
-        if (chunk.isEmpty()) break;
-        bytes += chunk;
-    }
-    if (file.error() != QFileDevice::NoError) return {};
-    if (bytes.size() > MaxFileBytes) return tooLarge(path);
-    return {unscrambledLines(QString::fromUtf8(bytes)), QString()};
+    QString text = QString::fromUtf8(*read.bytes);
+    read.bytes.reset();
+    return {LogLines(Globals::UnscrambleText(text)), QString()};
 }
 
 QString DefaultPath() { return QDir::homePath() + QStringLiteral("/Documents/Verimo_log.txt"); }

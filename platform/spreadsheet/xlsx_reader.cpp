@@ -55,8 +55,15 @@ class PartReader {
         if (!file) return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
         QByteArray data(qsizetype(*size), Qt::Uninitialized);
         const zip_int64_t got = zip_fread(file, data.data(), *size);
+        // libzip compares the part's checksum only when a read meets the part's
+        // end, which a read of exactly the declared size never does.
+        char beyond = 0;
+        const zip_int64_t more = got < 0 ? -1 : zip_fread(file, &beyond, 1);
+        const bool checksumWrong = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
         zip_fclose(file);
-        if (got < 0 || zip_uint64_t(got) != *size)
+        if (checksumWrong)
+            return damaged(QStringLiteral("its part \"%1\" does not match its checksum").arg(name));
+        if (got < 0 || zip_uint64_t(got) != *size || more != 0)
             return damaged(QStringLiteral("its part \"%1\" cannot be unpacked").arg(name));
         unpacked_ += *size;
         return data;

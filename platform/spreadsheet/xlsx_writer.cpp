@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -213,6 +213,25 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
+// A new name beside the target for the workbook to be written under;
+// libxlsxwriter then writes the file anew and it keeps its mode. It is created
+// as every new file of the program is, readable and writable by all less the
+// process's umask, so that a new workbook is no more open than the user asks.
+Result<QString> reserveNameBeside(const QFileInfo& target) {
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = stem + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return Result<QString>::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return Result<QString>::failure(QStringLiteral("no free name for the new file was found beside it"));
+}
+
 Status writeTemporary(const WorkbookSnapshot& snapshot, const QString& temporaryPath) {
     // The writer's own scratch files go beside the target, not into a /tmp that may be memory.
     QByteArray folder = QFile::encodeName(QFileInfo(temporaryPath).absolutePath());
@@ -248,13 +267,9 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
     if (target.exists() && !isWritableFile(target.absoluteFilePath()))
         return failed(QStringLiteral("the file is read-only or may not be written"));
 
-    // Reserve a unique name beside the target; libxlsxwriter then writes it anew.
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open()) return failed(reserved.errorString());
-    const QString temporaryPath = reserved.fileName();
-    reserved.close();
+    const Result<QString> reserved = reserveNameBeside(target);
+    if (!reserved) return failed(reserved.error());
+    const QString& temporaryPath = *reserved;
 
     Status status = writeTemporary(snapshot, temporaryPath);
     if (status.ok()) {
@@ -265,13 +280,9 @@ Status write(const WorkbookSnapshot& snapshot, const QString& path) {
         }
         if (hook) status = hook(temporaryPath);
     }
-    if (status.ok()) {
-        // A new name of QTemporaryFile is private to us; the workbook keeps the
-        // permissions of the file it replaces, or the usual ones.
-        QFile::setPermissions(temporaryPath, target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                                             : QFile::ReadOwner | QFile::WriteOwner |
-                                                                   QFile::ReadGroup | QFile::ReadOther);
-    }
+    // A workbook that replaces a file keeps that file's permissions.
+    if (status.ok() && target.exists())
+        QFile::setPermissions(temporaryPath, QFile::permissions(target.absoluteFilePath()));
     if (status.ok() && std::rename(QFile::encodeName(temporaryPath).constData(),
                                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         status = Status::failure(QString::fromLocal8Bit(std::strerror(errno)));

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
@@ -305,13 +307,43 @@ TEST_F(ConfigFileTest, AnEmptyFileStillRereadsTheUnitsAndTheScreen) {
     EXPECT_EQ(window->Combo_flo_unit->currentText(), "NM3/MIN");
 }
 
-TEST_F(ConfigFileTest, ARecallOfAMissingFileSaysSo) {
+TEST_F(ConfigFileTest, ARecallOfAnythingButAConfigurationFileSaysWhyByNameAndSendsNothing) {
     ASSERT_TRUE(open());
+    const QString fifo = path("fifo.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.txt"));
+    // Lines of the saved shape, one byte more than a configuration file may hold.
+    const QByteArray line = "R 22 15\r\n";
+    QByteArray large = line.repeated(ConfigFile::MaxFileBytes / line.size() + 1);
+    large.truncate(ConfigFile::MaxFileBytes + 1);
+    write(path("large.txt"), large);
+    const std::pair<QString, QString> refused[] = {
+        {path("none.txt"), "File Not Found"},
+        {fifo, "The file " + fifo + " cannot be read: it is not a regular file."},
+        {"/dev/zero", "The file /dev/zero cannot be read: it is not a regular file."},
+        {path("folder.txt"), "The file " + path("folder.txt") + " cannot be read: it is not a regular file."},
+        {path("large.txt"),
+         "The file " + path("large.txt") +
+             " cannot be read: it is larger than 1 MB, more than a configuration file holds."},
+    };
+    for (const auto& [file, message] : refused) {
+        ScriptedPrompts prompts;
+        prompts.answerFile(file).answerMessage("Recall").answerMessage(message);
+        window->Command_recall_cfg->click();
+        EXPECT_TRUE(prompts.allAnswered()) << file.toStdString();
+        EXPECT_TRUE(sent().empty()) << file.toStdString();
+    }
+    // A file of just the bound is read: its first line, not of the saved shape, stops the recall.
+    large.truncate(ConfigFile::MaxFileBytes);
+    large[0] = 'X';
+    write(path("large.txt"), large);
     ScriptedPrompts prompts;
-    prompts.answerFile(path("none.txt")).answerMessage("Recall").answerMessage("File Not Found");
+    prompts.answerFile(path("large.txt"))
+        .answerMessage("Recall")
+        .answerMessage("Error detected while reading the file");
     window->Command_recall_cfg->click();
     EXPECT_TRUE(prompts.allAnswered());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(writes().empty());
 }
 
 TEST_F(ConfigFileTest, TheCloseBoxDuringARecallUnloadsTheWindowOnceTheRecallEnds) {

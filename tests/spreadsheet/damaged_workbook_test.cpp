@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
@@ -119,6 +121,61 @@ TEST_F(DamagedWorkbook, PartsTogetherLargerThanTheLimitAreRefused) {
         copies.error().endsWith(QStringLiteral(" is damaged: its parts together are larger than %1 MB.")
                                     .arg(ReadLimits::kMaxWorkbookBytes >> 20)))
         << copies.error().toStdString();
+}
+
+namespace {
+
+// A copy of a workbook with every part stored as it is, so that a changed
+// byte reaches the reader as it is unless the reader checks the part.
+bool storedCopy(const QString& from, const QString& to) {
+    int error = 0;
+    zip_t* source = zip_open(QFile::encodeName(from).constData(), ZIP_RDONLY, &error);
+    if (!source) return false;
+    zip_t* copy = zip_open(QFile::encodeName(to).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    bool copied = copy != nullptr;
+    for (zip_int64_t i = 0; copied && i < zip_get_num_entries(source, 0); ++i) {
+        zip_source_t* part = zip_source_zip(copy, source, zip_uint64_t(i), 0, 0, -1);
+        const zip_int64_t index =
+            part ? zip_file_add(copy, zip_get_name(source, zip_uint64_t(i), 0), part, 0) : -1;
+        if (index < 0) zip_source_free(part);
+        copied = index >= 0 && zip_set_file_compression(copy, zip_uint64_t(index), ZIP_CM_STORE, 0) == 0;
+    }
+    copied = copied && zip_close(copy) == 0;
+    if (!copied && copy) zip_discard(copy);
+    zip_discard(source);
+    return copied;
+}
+
+}  // namespace
+
+TEST_F(DamagedWorkbook, AStoredPartOfATemplateWithAChangedByteIsRefusedByItsChecksum) {
+    const QString stored = dir_.filePath(QStringLiteral("stored.xlsx"));
+    ASSERT_TRUE(storedCopy(
+        QDir(SpreadsheetTest::programDir()).filePath(QStringLiteral("Verimo_certificate.xls")), stored));
+    const Result<WorkbookSnapshot> whole = XlsxReader::read(stored);
+    ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
+    const QByteArray bytes = SpreadsheetTest::fileBytes(stored);
+    // Each change leaves the part well-formed XML of the same length: only its checksum tells.
+    const struct {
+        const char* text;
+        const char* changed;
+        const char* part;
+    } changes[] = {
+        {"Meter Serial Number:", "Meter Serjal Number:", "xl/sharedStrings.xml"},
+        {"width=\"25.7109375\"", "width=\"95.7109375\"", "xl/worksheets/sheet1.xml"},
+        {"rgb=\"FF1F3864\"", "rgb=\"FF1F3865\"", "xl/styles.xml"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.text);
+        const qsizetype at = bytes.indexOf(change.text);
+        ASSERT_GE(at, 0);
+        QFile corrupted(path());
+        ASSERT_TRUE(corrupted.open(QIODevice::WriteOnly));
+        corrupted.write(QByteArray(bytes).replace(at, qstrlen(change.changed), change.changed));
+        corrupted.close();
+        expectRefused(XlsxReader::read(path()),
+                      QStringLiteral("its part \"%1\" does not match its checksum.").arg(change.part));
+    }
 }
 
 TEST_F(DamagedWorkbook, ElementsNestedDeeperThanTheBoundAreRefusedInEveryPart) {

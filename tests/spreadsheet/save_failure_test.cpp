@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,6 +131,38 @@ TEST_F(SaveFailure, ASaveAskedForWhileAnotherIsWrittenComesAfterIt) {
     ASSERT_TRUE(reread.ok());
     EXPECT_EQ((*reread)->activeSheet()->value(5000, 3), Value(QStringLiteral("last")));
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("test1.xlsx")});
+}
+
+// The process's file mode mask, restored when the test ends.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : before_(::umask(mask)) {}
+    ~Umask() { ::umask(before_); }
+
+  private:
+    mode_t before_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+TEST_F(SaveFailure, ANewWorkbookTakesTheUmaskAndOneThatReplacesAFileItsMode) {
+    const std::pair<mode_t, mode_t> masks[] = {{077, 0600}, {027, 0640}, {002, 0664}, {0, 0666}};
+    for (const auto& [mask, mode] : masks) {
+        SCOPED_TRACE(mask);
+        Umask umask(mask);
+        const QString path = dir_.filePath(QStringLiteral("new%1.xlsx").arg(mask));
+        ASSERT_TRUE(book_->saveAs(path).ok());
+        EXPECT_EQ(modeOf(path), mode);
+    }
+    Umask umask(077);
+    ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0664), 0);
+    ASSERT_TRUE(book_->saveAs(path_).ok());
+    EXPECT_NE(SpreadsheetTest::fileBytes(path_), saved_);
+    EXPECT_EQ(modeOf(path_), 0664);
 }
 
 TEST_F(SaveFailure, ANewWorkbookNeedsAFileNameFirst) {

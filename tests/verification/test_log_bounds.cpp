@@ -111,3 +111,60 @@ TEST_F(LogBoundsTest, ALogJustWithinTheBoundIsShownWithItsOverlongLineCut) {
     EXPECT_TRUE(text.contains("23:59:58")) << text.toStdString();
     EXPECT_TRUE(text.contains("Ann Lee"));
 }
+
+namespace {
+
+// The log's header and its two empty lines, `fill` repeated as long as the
+// file stays within the bound, and a last record of the meter; the file's
+// number of lines.
+qsizetype writeFilledLog(const QString& path, const QString& fill) {
+    const QByteArray start = Globals::ScrambleText(VerificationLog::HeaderText() + "\r\n").toUtf8();
+    const QByteArray end =
+        Globals::ScrambleText(QString(record).replace("10:00:00", "23:59:58") + "\r\n").toUtf8();
+    const QByteArray filling = Globals::ScrambleText(fill + "\r\n").toUtf8();
+    const qsizetype times = (VerificationLog::MaxFileBytes - start.size() - end.size()) / filling.size();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(start + filling.repeated(times) + end);
+    return 3 + times + 1;
+}
+
+}  // namespace
+
+// Logs of the most lines the bound holds, of empty lines and of whole
+// records: the viewer shows the rows it can, and the certificate finds the
+// meter's last record after them all.
+TEST_F(LogBoundsTest, ALogOfTheMostLinesTheBoundHoldsIsShownUpToTheViewersRowsAndSearchedWhole) {
+    const QString eighty =
+        "31C-04127\tMarch 02 2026\t10:00:00\t0.42\tVerimo PASS \t 71.6 F\tAnn\tFT-101\tchecked.";
+    ASSERT_EQ(eighty.size() + 2, 80);
+    for (const QString& fill : {QString(), eighty}) {
+        SCOPED_TRACE(fill.toStdString());
+        const QString path = logDir.filePath("Verimo_log.txt");
+        const qsizetype lines = writeFilledLog(path, fill);
+        Form_Zero_check& w = openWindow();
+        w.Command_log->click();
+        ASSERT_EQ(shownViewers().size(), 1);
+        const QString text = shownViewers().first()->Text_log->toPlainText();
+        EXPECT_TRUE(text.startsWith("Ser.Nb   Date"));
+        EXPECT_EQ(text.mid(text.indexOf(u'\n') + 1, 109), QString(108, u' ') + "\n");
+        if (lines > Form_Korvo_log::MaxShownRows) {
+            EXPECT_EQ(text.count(u'\n'), Form_Korvo_log::MaxShownRows + 1);
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\nThe other %1 lines of the file %2 are not shown.\n")
+                                          .arg(lines - Form_Korvo_log::MaxShownRows)
+                                          .arg(path)))
+                << text.right(200).toStdString();
+        } else {
+            EXPECT_EQ(text.count(u'\n'), lines);
+            const QString lastRow = QString(record).replace("10:00:00", "23:59:58").remove(u'\t');
+            EXPECT_TRUE(text.endsWith(lastRow.leftJustified(108) + "\n")) << text.right(200).toStdString();
+        }
+        for (Form_Korvo_log* shown : shownViewers()) delete shown;
+
+        pdfViewer.opened.clear();
+        w.Command_certificate->click();
+        ASSERT_EQ(pdfViewer.opened, QStringList{logDir.filePath("31C-04127_Verimo_Cert.pdf")});
+        EXPECT_TRUE(pdfText(pdfViewer.opened.first()).contains("23:59:58"));
+        delete form.data();
+    }
+}

@@ -33,6 +33,15 @@ VerificationLogRecord sampleRecord(const QString& serial = QStringLiteral("31C-0
             QStringLiteral("after service")};
 }
 
+// The lines of the log as read, or nothing when it was not read.
+std::optional<QStringList> readLines(const QString& path) {
+    const std::optional<VerificationLog::LogLines> read = VerificationLog::ReadLines(path).lines;
+    if (!read) return std::nullopt;
+    QStringList lines;
+    read->forEach([&](QStringView line) { lines << line.toString(); });
+    return lines;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -102,7 +111,7 @@ TEST_F(VerificationLogFile, FirstRunWritesTheHeaderAndTwoEmptyLinesLaterRunsOnly
     EXPECT_EQ(Globals::UnscrambleText(rawLines[0]),
               QStringLiteral("Ser.Nb\tDate\tTime\tVerify\tPASS/FAIL\tTemp\tPerform by:\tTAG\tComments"));
 
-    const auto lines = VerificationLog::ReadLines(path()).lines;
+    const auto lines = readLines(path());
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 5);
     EXPECT_EQ((*lines)[1], QString());

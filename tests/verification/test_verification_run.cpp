@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "link/comm_trace.h"
 #include "link/link_state.h"
@@ -45,7 +46,10 @@ std::vector<std::string> withoutRetries(std::vector<std::string> lines) {
 }
 
 QStringList logLines(const QString& path) {
-    return VerificationLog::ReadLines(path).lines.value_or(QStringList());
+    QStringList lines;
+    if (const auto read = VerificationLog::ReadLines(path).lines)
+        read->forEach([&](QStringView line) { lines << line.toString(); });
+    return lines;
 }
 
 // The requests that got their replies, from the last sending of `first` on,
@@ -309,8 +313,18 @@ TEST_F(VerificationTest, ALogThatCannotBeWrittenIsReportedNotShownAsRecorded) {
     ASSERT_TRUE(QDir(logDir.path()).mkdir("taken"));
     // A FIFO nobody reads would hold the run at its end for good.
     ASSERT_EQ(mkfifo(QFile::encodeName(logDir.filePath("fifo")).constData(), 0600), 0);
+    // Logs that the viewer and the certificate refuse as larger than a log
+    // grows, already or once the record is in: the record would never be seen.
+    const std::pair<const char*, qint64> tooLarge[] = {{"20MB.txt", 20 << 20},
+                                                       {"full.txt", VerificationLog::MaxFileBytes - 20}};
+    for (const auto& [name, size] : tooLarge) {
+        QFile log(logDir.filePath(name));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.resize(size));
+    }
     meter.setValue("Verify steps", "1");
-    for (const QString& path : {logDir.filePath("taken"), logDir.filePath("fifo")}) {
+    for (const QString& path : {logDir.filePath("taken"), logDir.filePath("fifo"),
+                                logDir.filePath("20MB.txt"), logDir.filePath("full.txt")}) {
+        const qint64 sizeBefore = QFileInfo(path).size();
         useLog(path);
         Form_Zero_check& w = openWindow();
         ScriptedPrompts prompts;
@@ -319,6 +333,7 @@ TEST_F(VerificationTest, ALogThatCannotBeWrittenIsReportedNotShownAsRecorded) {
         EXPECT_TRUE(prompts.allAnswered()) << path.toStdString();
         EXPECT_EQ(w.Label_result->text(), shown("Verimo Pass (-0.35)"));
         EXPECT_TRUE(w.Command_exit->isEnabled());
+        EXPECT_EQ(QFileInfo(path).size(), sizeBefore) << path.toStdString();
         delete form.data();
     }
 }
