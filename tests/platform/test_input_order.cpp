@@ -48,7 +48,7 @@ class InputOrderTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         box.setFocus();
         box.installEventFilter(&log);
-        settle("");
+        settle(0);
     }
 
     void press(QChar c) { post(QEvent::KeyPress, c); }
@@ -63,11 +63,11 @@ class InputOrderTest : public ::testing::Test {
     // One yield that handles what the window system holds.
     static void yield() { QCoreApplication::processEvents(); }
 
-    // Yields until every key typed reached the box, and a while after, so
-    // that a key delivered twice shows.
-    void settle(const QString& expected) {
+    // Yields until this many key events reached the box, and a while after,
+    // so that a key delivered twice shows.
+    void settle(qsizetype keyEvents) {
         const QDeadlineTimer deadline(5000);
-        while (log.events.size() < 2 * expected.size() && !deadline.hasExpired()) yield();
+        while (log.events.size() < keyEvents && !deadline.hasExpired()) yield();
         for (int i = 0; i < 20; ++i) yield();
     }
 
@@ -78,7 +78,7 @@ class InputOrderTest : public ::testing::Test {
     }
 
     void expectTyped(const QString& text) {
-        settle(text);
+        settle(2 * text.size());
         EXPECT_EQ(box.text(), text);
         EXPECT_EQ(log.events, pressedAndReleased(text));
     }
@@ -87,11 +87,14 @@ class InputOrderTest : public ::testing::Test {
     QLineEdit box{&window};
     KeyLog log;
 
+    void postKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window.windowHandle(), type, key, modifiers, text);
+    }
+
   private:
     void post(QEvent::Type type, QChar c) {
-        const int key = c.toUpper().unicode();
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            window.windowHandle(), type, key, Qt::NoModifier, QString(c));
+        postKey(type, c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
 };
 
@@ -190,6 +193,23 @@ TEST_F(InputOrderTest, KeysReachTheBoxInTheOrderTypedWhereverTheyMeetAHold) {
         c.typeIt();
         expectTyped(c.expected);
     }
+}
+
+// As in a value box: everything selected and cleared, then the new value
+// typed, the clearing keys held and the digits coming right after the hold.
+TEST_F(InputOrderTest, ABoxClearedInAHoldAndTypedAfterItHoldsOnlyTheNewText) {
+    box.setText("125.5");
+    {
+        const EventWait::InputHold hold;
+        postKey(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01");
+        postKey(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, "\x01");
+        postKey(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        postKey(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        yield();
+    }
+    type("123456789012345678901");
+    settle(4 + 2 * 21);
+    EXPECT_EQ(box.text(), "123456789012345678901");
 }
 
 TEST_F(InputOrderTest, AKeyPressedInAHoldAndReleasedAfterItStaysBeforeItsRelease) {
