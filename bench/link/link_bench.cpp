@@ -84,23 +84,29 @@ class PlainLink {
 
     // The line settings are the terminal's, shared with the program's port,
     // which opens it for reads that do not block: a read on this descriptor
-    // blocks until a character comes (VMIN 1) whatever the port set.
+    // blocks until a character comes or ReadLimitTenths have passed (VMIN 0,
+    // VTIME), whatever the port set. The limit lies far beyond a round trip on
+    // a loaded machine, under callgrind too; without it a meter that stopped
+    // answering would hold the read for good.
+    static constexpr int ReadLimitTenths = 20;
     bool makeRaw() const {
         termios raw{};
         if (fd_ < 0 || tcgetattr(fd_, &raw) != 0) return false;
         cfmakeraw(&raw);
         cfsetspeed(&raw, B115200);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = ReadLimitTenths;
         return tcsetattr(fd_, TCSANOW, &raw) == 0;
     }
 
     // Seconds for one round trip; the reply is left in `received`, to be
     // checked after the timing so that the check costs this side nothing.
-    // A negative value when a write or a read failed.
-    double roundTrip(std::string& received) const {
+    // A negative value when a write or a read failed, or when nothing came
+    // for ReadLimitTenths (`timedOut` then tells so).
+    double roundTrip(std::string& received, bool* timedOut = nullptr) const {
         static const char request[] = "R 059\r43";
         received.clear();
+        if (timedOut) *timedOut = false;
         const auto start = Clock::now();
         if (write(fd_, request, sizeof request - 1) != sizeof request - 1) return -1;
         for (;;) {
@@ -108,6 +114,7 @@ class PlainLink {
             if (cr != std::string::npos && received.size() >= cr + 3) break;
             char buffer[64];
             const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n == 0 && timedOut) *timedOut = true;
             if (n <= 0) return -1;
             received.append(buffer, static_cast<std::size_t>(n));
         }
@@ -273,14 +280,28 @@ int main(int argc, char** argv) {
     if (options.underCallgrind) return profiledRun(plain, expected);
 
     // A round is one exchange of each side; one in which either failed is
-    // invalid: it is counted and run again.
+    // invalid: it is counted and run again. A meter that let the plain side
+    // wait the whole read limit has stopped answering: the rounds left are
+    // not run, and the bench fails.
     std::string received;
+    bool meterSilent = false;
+    int roundsRun = 0;
     const auto plainSide = [&] {
-        const double seconds = plain.roundTrip(received);
+        if (meterSilent) return -1.0;
+        ++roundsRun;
+        const double seconds = plain.roundTrip(received, &meterSilent);
         return probeReplyText(received) == expected ? seconds : -1;
     };
-    const PairedRounds::Result result = PairedRounds::run(options.rounds, 3 * options.rounds, plainSide,
-                                                          [&] { return checkedExchange(expected); });
+    const auto checkedSide = [&] { return meterSilent ? -1.0 : checkedExchange(expected); };
+    const PairedRounds::Result result =
+        PairedRounds::run(options.rounds, 3 * options.rounds, plainSide, checkedSide);
+    if (meterSilent) {
+        std::printf(
+            "the meter stopped answering: nothing came back to the plain side's request for %.1f s, in "
+            "round %d (%zu valid rounds before it); the rounds left were not run\n",
+            PlainLink::ReadLimitTenths / 10.0, roundsRun, result.ratios.size());
+        return 1;
+    }
     if (result.empty()) {
         std::printf("no valid round: every exchange failed on either side\n");
         return 1;

@@ -11,8 +11,10 @@
 // below the 10 ms of the clock-tick counters) and its memory counters
 // (/proc/PID/status). The figures are the medians of the rounds, with their
 // range. Every span of the program must show the scenario's work at the meter
-// (the registers it reads, at a least rate): a program that stopped polling
-// would take next to no CPU. The CPU share moves with the machine's load; the
+// (the registers it reads, at a least rate, in exchanges that the meter
+// answered and the program took): a program that stopped polling would take
+// next to no CPU, and one that gets no sound answers spends its time on
+// retries instead. The CPU share moves with the machine's load; the
 // instructions a request of a run under callgrind after the rounds do not.
 // Exits with 1 when a goal is not met. Scenarios are rows of the table below;
 // a new one only needs its set-up steps.
@@ -146,17 +148,37 @@ void printMemory(const char* name, pid_t pid) {
                 ProgramSession::statusKiB(pid, "VmHWM:") / 1024.0);
 }
 
-// The registers of the requests the meter got since the `from`-th, with
-// how many requests each.
-std::map<int, int> registersRequested(const MeterEmulator& meter, std::size_t from, std::size_t& count) {
+// The checked exchange sends its request up to this many times in all: again
+// whenever no answer came or the answer failed the checks.
+constexpr int ExchangeAttempts = 4;
+
+// What the meter saw of the program since a request.
+struct SpanRequests {
+    std::size_t requests = 0;      // every request that reached the meter
+    std::size_t exchanges = 0;     // the exchanges answered and taken, as below
+    std::map<int, int> registers;  // the registers of those exchanges, with how many each
+};
+
+// The requests the meter got since the `from`-th. An exchange counts when the
+// program took its answer: a request that the program sent again straight
+// after did not get an answer that passed its checks, and the last of a run
+// as long as the exchange's attempts is taken as failed too (an answer taken
+// only at the last attempt does not come on a sound link).
+SpanRequests requestsSince(const MeterEmulator& meter, std::size_t from) {
     const std::vector<MeterEmulator::Request> requests = meter.requests();
-    std::map<int, int> registers;
-    count = requests.size() > from ? requests.size() - from : 0;
-    for (std::size_t i = from; i < requests.size(); ++i) {
+    SpanRequests span;
+    int sameInARow = 0;  // this request and the ones just before it that were the same
+    for (std::size_t i = from > ExchangeAttempts ? from - ExchangeAttempts : 0; i < requests.size(); ++i) {
         const std::string& raw = requests[i].raw;
-        if (raw.size() > 2 && raw[1] == ' ') ++registers[std::atoi(raw.c_str() + 2)];
+        sameInARow = i > 0 && requests[i - 1].raw == raw ? sameInARow + 1 : 1;
+        if (i < from) continue;
+        ++span.requests;
+        const bool sentAgain = i + 1 < requests.size() && requests[i + 1].raw == raw;
+        if (sentAgain || sameInARow >= ExchangeAttempts || raw.size() <= 2 || raw[1] != ' ') continue;
+        ++span.exchanges;
+        ++span.registers[std::atoi(raw.c_str() + 2)];
     }
-    return registers;
+    return span;
 }
 
 // Whether a span of the program did the scenario's work at the meter; tells
@@ -167,8 +189,10 @@ bool spanDidTheWork(const Scenario& scenario, const std::map<int, int>& register
         const auto found = registers.find(reg);
         const double perSecond = found == registers.end() ? 0 : found->second / seconds;
         if (perSecond >= least) continue;
-        std::fprintf(stderr, "a span of kd7m: register %d read %.1f times a second, fewer than %.1f\n", reg,
-                     perSecond, least);
+        std::fprintf(stderr,
+                     "a span of kd7m: register %d read %.1f times a second in exchanges answered and taken, "
+                     "fewer than %.1f\n",
+                     reg, perSecond, least);
         whole = false;
     }
     return whole;
@@ -181,18 +205,19 @@ struct Measured {
 
 Measured measure(const Options& options, Session& session, pid_t idle) {
     const Scenario& scenario = *options.scenario;
-    std::vector<double> requestsPerSecond;  // at the meter, over the program's spans
-    std::map<int, int> registers;           // what the meter was asked for over them
+    std::vector<double> requestsPerSecond;   // at the meter, over the program's spans
+    std::vector<double> exchangesPerSecond;  // of them, answered and taken
+    std::map<int, int> registers;            // what the program got answers for over them
     bool workDone = true;
     const auto programSpan = [&] {
         const std::size_t requestsBefore = session.meter->requests().size();
         double wall = 0;
         const double percent = cpuPercentOver(session.program, options.seconds, wall);
-        std::size_t count = 0;
-        const std::map<int, int> span = registersRequested(*session.meter, requestsBefore, count);
-        requestsPerSecond.push_back(double(count) / wall);
-        workDone &= spanDidTheWork(scenario, span, wall);
-        for (const auto& [reg, n] : span) registers[reg] += n;
+        const SpanRequests span = requestsSince(*session.meter, requestsBefore);
+        requestsPerSecond.push_back(double(span.requests) / wall);
+        exchangesPerSecond.push_back(double(span.exchanges) / wall);
+        workDone &= spanDidTheWork(scenario, span.registers, wall);
+        for (const auto& [reg, n] : span.registers) registers[reg] += n;
         return percent;
     };
     const auto idleSpan = [&] {
@@ -220,9 +245,11 @@ Measured measure(const Options& options, Session& session, pid_t idle) {
     std::printf("%d rounds after %.0f s settling, each a %.0f s span of kd7m and one of the idle program,\n",
                 options.rounds, options.settle, options.seconds);
     std::printf("in alternating order\n");
-    std::printf("the meter answered %.1f requests a second (median of kd7m's spans; range %s)\n",
+    std::printf("the meter got %.1f requests a second (median of kd7m's spans; range %s)\n",
                 median(requestsPerSecond), rangeText(requestsPerSecond, "%.1f-%.1f").c_str());
-    std::printf("registers read over kd7m's spans (requests):");
+    std::printf("exchanges answered and taken: %.1f a second (median of kd7m's spans; range %s)\n",
+                median(exchangesPerSecond), rangeText(exchangesPerSecond, "%.1f-%.1f").c_str());
+    std::printf("registers read over kd7m's spans (exchanges answered and taken):");
     for (const auto& [reg, n] : registers) std::printf(" %d (%d)", reg, n);
     std::printf("\n");
     std::printf("the scenario's work at the meter in every span of kd7m (register: least reads a second)");
@@ -275,8 +302,8 @@ double instructionsPerRequest(const Options& options, MeterEmulator& meter) {
             const std::size_t before = meter.requests().size();
             std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
             const bool dumped = Callgrind::run({"callgrind_control", "--dump=span", pid}) == 0;
-            std::size_t requests = 0;
-            const std::map<int, int> span = registersRequested(meter, before, requests);
+            const SpanRequests span = requestsSince(meter, before);
+            const std::size_t requests = span.requests;
             long long instructions = 0, guiThread = 0;
             for (const std::filesystem::path& file : Callgrind::profilesIn(profiles)) {
                 if (Callgrind::headerField(file, "desc: Trigger: ").find("span") == std::string::npos)
@@ -285,7 +312,7 @@ double instructionsPerRequest(const Options& options, MeterEmulator& meter) {
                 instructions += count;
                 if (Callgrind::headerField(file, "thread: ") == "1") guiThread = count;
             }
-            if (dumped && instructions > 0 && spanDidTheWork(scenario, span, options.seconds)) {
+            if (dumped && instructions > 0 && spanDidTheWork(scenario, span.registers, options.seconds)) {
                 perRequest = double(instructions) / double(requests);
                 std::printf(
                     "kd7m under callgrind, one %.0f s span after the settling: %lld instructions (every "

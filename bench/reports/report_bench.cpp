@@ -12,9 +12,13 @@
 //    ran: from the request before the pause (or the pause before it) to the
 //    delay timer's tick that ends it.
 // A round counts only when both sides sent every record request once, in
-// order, and got a record back for each; a round that did not is left out and
+// order, and got a record back for each, and the report showed no message and
+// handed its PDF, written, to the viewer; a round that did not is left out and
 // counted.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -42,11 +46,14 @@ using PairedRounds::Clock;
 constexpr int Records = 1000;
 constexpr double RatioGoal = 1.2;
 
-// Answers the two record prompts and nothing else.
+// Answers the two record prompts; any message is the report telling of a
+// failure, and counted.
 class RangeAnswers : public Prompts::Responder {
   public:
+    int messages = 0;
     Prompts::Answer message(const Prompts::Message& m) override {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(m.text));
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        ++messages;
         return Prompts::Answer::Ok;
     }
     QString input(const Prompts::Input& in) override {
@@ -55,9 +62,14 @@ class RangeAnswers : public Prompts::Responder {
     QString file(const Prompts::FileDialog&) override { return {}; }
 };
 
+// Takes the PDFs that the report would show, and keeps their paths.
 class NoViewer : public Spreadsheet::PdfOpener {
   public:
-    bool open(const QString&) override { return true; }
+    QStringList shown;
+    bool open(const QString& path) override {
+        shown << path;
+        return true;
+    }
 };
 
 // The meter's log: the standard meter's event records over and over, each as
@@ -144,18 +156,35 @@ struct Side {
     }
 };
 
+// Whether the report ended as it should: no message shown, and one PDF,
+// written anew, handed to the viewer.
+bool reportWhole(const RangeAnswers& answers, int messagesBefore, const NoViewer& viewer) {
+    if (answers.messages != messagesBefore || viewer.shown.size() != 1) return false;
+    const QFileInfo pdf(viewer.shown.front());
+    return pdf.isFile() && pdf.size() > 0;
+}
+
 struct EventReport {
     Form_main& window;
     MeterEmulator& meter;
     DelayTicks& ticks;
+    RangeAnswers& answers;
+    NoViewer& viewer;
     Side side;
+    int failedReports = 0;
 
     double operator()() {
         meter.clearRequests();
         ticks.at.clear();
+        viewer.shown.clear();
+        QFile::remove(Reports::ReportPdfPath(QStringLiteral("KD7M_events_log")));
+        const int messagesBefore = answers.messages;
         const auto start = Clock::now();
         Reports::Display_event_log(window);
-        side.runs.push_back(figuresOf(meter, ticks, start, Clock::now()));
+        const auto end = Clock::now();
+        const bool whole = reportWhole(answers, messagesBefore, viewer);
+        failedReports += !whole;
+        side.runs.push_back(whole ? figuresOf(meter, ticks, start, end) : RunFigures{});
         return side.runs.back().recordLoop;
     }
 };
@@ -206,7 +235,7 @@ int main(int argc, char** argv) {
     window.MSComm1.setCommPort(1);
     if (!window.MSComm1.setPortOpen(true)) return 1;
     DelayTicks ticks(window.Timer_wait);
-    EventReport report{window, meter, ticks, {}};
+    EventReport report{window, meter, ticks, answers, viewer, {}};
     BareExchanges bare{meter, ticks, {}};
 
     const int rounds = 61, maxRounds = 3 * rounds;
@@ -215,7 +244,8 @@ int main(int argc, char** argv) {
     Prompts::setResponder(nullptr);
     Spreadsheet::PdfOpener::install(nullptr);
     if (result.empty()) {
-        std::printf("no valid round: every round missed a record\n");
+        std::printf("no valid round: every round missed a record or its report failed (%d reports)\n",
+                    report.failedReports);
         return 1;
     }
     using PairedRounds::median;
@@ -226,8 +256,10 @@ int main(int argc, char** argv) {
     std::vector<double> wholeRatios;
     for (std::size_t i = 0; i < valid.size(); ++i) wholeRatios.push_back(reportWholes[i] / bareWholes[i]);
     const auto [wholeLow, wholeHigh] = std::minmax_element(wholeRatios.begin(), wholeRatios.end());
-    std::printf("event report of %d records: %zu valid paired rounds (%d invalid rounds left out)\n", Records,
-                result.ratios.size(), result.invalid);
+    std::printf(
+        "event report of %d records: %zu valid paired rounds (%d invalid rounds left out; in %d of them the "
+        "report failed)\n",
+        Records, result.ratios.size(), result.invalid, report.failedReports);
     std::printf("record loop, per record: bare exchanges %.1f us, report %.1f us (medians)\n",
                 median(result.baseline) * 1e6, median(result.measured) * 1e6);
     std::printf(

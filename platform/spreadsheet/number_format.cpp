@@ -9,6 +9,10 @@
 namespace Spreadsheet::NumberFormat {
 namespace {
 
+// What a cell shows for a number its date or time code cannot show, as
+// spreadsheets fill such a cell with "#".
+const QString kOverflowText = QStringLiteral("########");
+
 // Splits at ";" outside quotes, brackets and escapes.
 QStringList sections(const QString& code) {
     QStringList parts;
@@ -38,9 +42,23 @@ QStringList sections(const QString& code) {
 
 // A section broken into literal text and the characters that carry meaning.
 struct Token {
-    enum Kind { Literal, Code } kind;
+    enum Kind {
+        Literal,
+        Code,
+        Elapsed,  // "[h]", "[mm]", "[ss]": hours, minutes or seconds in all, the letters in lower case
+    } kind;
     QString text;
 };
+
+// "h", "mm", "SS": one of the letters of an elapsed-time field, repeated.
+bool isElapsedField(const QString& inside) {
+    if (inside.isEmpty()) return false;
+    const QChar letter = inside[0].toLower();
+    if (letter != u'h' && letter != u'm' && letter != u's') return false;
+    for (const QChar c : inside)
+        if (c.toLower() != letter) return false;
+    return true;
+}
 
 std::vector<Token> tokenize(const QString& section) {
     std::vector<Token> tokens;
@@ -65,7 +83,10 @@ std::vector<Token> tokenize(const QString& section) {
             ++i;  // fill character: no room to repeat it in a fixed layout
         } else if (c == u'[') {
             const qsizetype end = section.indexOf(u']', i);
-            i = end < 0 ? section.size() : end;  // colours and conditions are not rendered
+            const QString inside = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            // Colours and conditions are not rendered.
+            if (isElapsedField(inside)) tokens.push_back({Token::Elapsed, inside.toLower()});
+            i = end < 0 ? section.size() : end;
         } else if (QStringLiteral("0#?.,%Ee+-/").contains(c) || c.isLetter() || c == u'@' || c == u':') {
             tokens.push_back({Token::Code, QString(c)});
         } else {
@@ -77,6 +98,7 @@ std::vector<Token> tokenize(const QString& section) {
 
 bool sectionIsDate(const QString& section) {
     for (const Token& t : tokenize(section)) {
+        if (t.kind == Token::Elapsed) return true;
         if (t.kind != Token::Code) continue;
         const QChar c = t.text[0].toLower();
         if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') return true;
@@ -150,6 +172,7 @@ struct NumberPattern {
     QString fractionPart;  // 0 # ?
     bool hasPoint = false;
     bool grouping = false;
+    int thousandsDivisions = 0;  // each "," that ends the digits divides by 1,000
     int percents = 0;
     bool exponent = false;
     bool exponentSign = false;  // "E+" shows "+" for positive exponents
@@ -158,12 +181,25 @@ struct NumberPattern {
     bool textPlaceholder = false;
 };
 
+bool isDigitPlaceholder(QChar c) { return c == u'0' || c == u'#' || c == u'?'; }
+
 NumberPattern parseNumberPattern(const QString& section) {
     NumberPattern p;
     const std::vector<Token> tokens = tokenize(section);
     bool inDigits = false, afterDigits = false, inFraction = false;
+    // Commas among the digits: a comma before another integer digit groups
+    // thousands, the others divide by 1,000 ("#,##0," shows thousands).
+    int commas = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        const bool comma = t.kind == Token::Code && t.text == u",";
+        if (commas > 0 && !comma) {
+            if (t.kind == Token::Code && !inFraction && isDigitPlaceholder(t.text[0]))
+                p.grouping = true;
+            else
+                p.thousandsDivisions += commas;
+            commas = 0;
+        }
         QString& outside = (inDigits || afterDigits) ? p.suffix : p.prefix;
         if (t.kind == Token::Literal) {
             if (inDigits) afterDigits = true, inDigits = false;
@@ -180,19 +216,19 @@ NumberPattern parseNumberPattern(const QString& section) {
             afterDigits = true;
             continue;
         }
-        if (afterDigits && !p.exponent && (c == u'0' || c == u'#' || c == u'?')) {
+        if (afterDigits && !p.exponent && isDigitPlaceholder(c)) {
             p.suffix += c;
             continue;
         }
-        if (c == u'0' || c == u'#' || c == u'?') {
+        if (isDigitPlaceholder(c)) {
             inDigits = true;
             (inFraction ? p.fractionPart : p.integerPart) += c;
         } else if (c == u'.' && !afterDigits && !inFraction) {
             inDigits = true;
             inFraction = true;
             p.hasPoint = true;
-        } else if (c == u',' && inDigits && !inFraction) {
-            p.grouping = true;
+        } else if (comma && inDigits) {
+            ++commas;
         } else if (c == u'%') {
             ++p.percents;
             outside += c;
@@ -213,6 +249,7 @@ NumberPattern parseNumberPattern(const QString& section) {
             (afterDigits ? p.suffix : p.prefix) += c;
         }
     }
+    p.thousandsDivisions += commas;
     return p;
 }
 
@@ -251,6 +288,7 @@ QString fixedShifted(double magnitude, int decimals, int shift) {
 // Renders a magnitude (not negative) by the pattern's digits. Each "%"
 // multiplies by 100; the shift is made on the decimal digits or exponent.
 QString renderDigits(double magnitude, const NumberPattern& p, QChar point) {
+    if (p.thousandsDivisions > 0) magnitude = dividedByPowerOfTen(magnitude, 3 * p.thousandsDivisions);
     int shift = 2 * p.percents;
     int exponentValue = 0;
     if (p.exponent && magnitude != 0) {
@@ -308,9 +346,20 @@ QString renderNumberSection(double value, const QString& section, bool signShown
     return (allZero ? QString() : sign) + prefix + digits + suffix;
 }
 
+// Hours, minutes or seconds in all ("[h]" of 1.5 days is 36), at least as
+// many digits as the field has letters.
+QString elapsedField(const QString& field, qint64 totalSeconds) {
+    const QString letters = field.mid(1, field.size() - 2);
+    const qint64 unit = letters[0] == u'h' ? 3600 : letters[0] == u'm' ? 60 : 1;
+    return QString::number(totalSeconds / unit).rightJustified(letters.size(), u'0');
+}
+
 QString renderDate(double serial, const QString& section) {
     // Shown to the second, rounded as spreadsheets do.
-    const QDateTime dt = dateTimeFromSerial(std::round(serial * 86400.0) / 86400.0);
+    const double shown = std::round(serial * 86400.0) / 86400.0;
+    if (!serialShowsAsDate(shown)) return kOverflowText;
+    const QDateTime dt = dateTimeFromSerial(shown);
+    const qint64 totalSeconds = std::llround(shown * 86400.0);
     const std::vector<Token> tokens = tokenize(section);
     bool twelveHour = section.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
                       section.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
@@ -322,6 +371,11 @@ QString renderDate(double serial, const QString& section) {
         if (tokens[i].kind == Token::Literal) {
             fields.push_back(tokens[i].text);
             isField.push_back(false);
+            continue;
+        }
+        if (tokens[i].kind == Token::Elapsed) {
+            fields.push_back(u'[' + tokens[i].text + u']');
+            isField.push_back(true);
             continue;
         }
         const QChar c = tokens[i].text[0].toLower();
@@ -345,16 +399,21 @@ QString renderDate(double serial, const QString& section) {
             isField.push_back(false);
         }
     }
+    // The letter of a field, elapsed ones too ("[h]" is an hour field).
+    const auto letterOf = [&](std::size_t index) {
+        const QString& f = fields[index];
+        return f[0] == u'[' ? f[1] : f[0];
+    };
     // "m" after an hour or before a second field is minutes.
     const auto isMinute = [&](std::size_t index) {
         for (std::size_t j = index; j-- > 0;) {
             if (!isField[j]) continue;
-            if (fields[j][0] == u'h') return true;
+            if (letterOf(j) == u'h') return true;
             break;
         }
         for (std::size_t j = index + 1; j < fields.size(); ++j) {
             if (!isField[j]) continue;
-            if (fields[j][0] == u's') return true;
+            if (letterOf(j) == u's') return true;
             break;
         }
         return false;
@@ -370,6 +429,9 @@ QString renderDate(double serial, const QString& section) {
         const QDate d = dt.date();
         const QTime t = dt.time();
         switch (f[0].unicode()) {
+            case '[':
+                out += elapsedField(f, totalSeconds);
+                break;
             case 'y':
                 out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, u'0')
                               : QString::number(d.year());
@@ -438,7 +500,7 @@ QString renderNumber(double value, const QString& code, QChar decimalPoint) {
     } else if (value == 0 && parts.size() >= 3) {
         section = parts[2];
     }
-    if (sectionIsDate(section)) return value < 0 ? QStringLiteral("########") : renderDate(value, section);
+    if (sectionIsDate(section)) return renderDate(value, section);
     return renderNumberSection(value, section, signShown, decimalPoint);
 }
 
