@@ -208,6 +208,11 @@ QByteArray numberCell(int row, int column, const QByteArray& value, const QByteA
            "</v></c>";
 }
 
+// A cell that takes the next column of its row: as short as a cell can be given.
+QByteArray nextCell(const QByteArray& value, const QByteArray& more = {}) {
+    return "<c" + more + "><v>" + value + "</v></c>";
+}
+
 // Cells in rows of `perRow`, each made by `cell` from its number.
 template <typename MakeCell>
 QByteArray rowsOfCells(int cells, int perRow, MakeCell cell) {
@@ -223,9 +228,9 @@ QByteArray rowsOfCells(int cells, int perRow, MakeCell cell) {
 bool cellsOfOneLongString(const QString& path, double scale) {
     const QByteArray longest = QByteArray(Spreadsheet::kMaxCellText, 'w');
     return CraftedWorkbook(path)
-        .sheet(rowsOfCells(scaled(690000, scale), 10,
-                           [](int row, int column, int) { return numberCell(row, column, "0", " t=\"s\""); }),
-               kReportSheet)
+        .sheet(
+            rowsOfCells(scaled(690000, scale), 100, [](int, int, int) { return nextCell("0", " t=\"s\""); }),
+            kReportSheet)
         .part("xl/sharedStrings.xml", sharedStrings("<si><t>" + longest + "</t></si>"))
         .write();
 }
@@ -241,10 +246,9 @@ bool aFontACell(const QString& path, double scale) {
         formats += "<xf fontId=\"" + QByteArray::number(i) + "\"/>";
     }
     return CraftedWorkbook(path)
-        .sheet(rowsOfCells(count, 64,
-                           [](int row, int column, int i) {
-                               return numberCell(row, column, "1", " s=\"" + QByteArray::number(i) + "\"");
-                           }),
+        .sheet(rowsOfCells(
+                   count, 64,
+                   [](int, int, int i) { return nextCell("1", " s=\"" + QByteArray::number(i) + "\""); }),
                kReportSheet)
         .part("xl/styles.xml", styles("<fonts>" + fonts + "</fonts><cellXfs>" + formats + "</cellXfs>"))
         .write();
@@ -252,8 +256,7 @@ bool aFontACell(const QString& path, double scale) {
 
 bool cellsOfOne(const QString& path, double scale) {
     return CraftedWorkbook(path)
-        .sheet(rowsOfCells(scaled(999999, scale), 16,
-                           [](int row, int column, int) { return numberCell(row, column, "1"); }),
+        .sheet(rowsOfCells(scaled(999999, scale), 100, [](int, int, int) { return nextCell("1"); }),
                kReportSheet)
         .write();
 }
@@ -267,7 +270,7 @@ bool pairsAndAFarCell(const QString& path, double scale) {
     QByteArray merges;
     const int count = scaled(530670, scale);
     for (int i = 0; i < count; ++i) {
-        const int row = i / 8, column = i % 8 * 2;
+        const int row = i / (Spreadsheet::kMaxColumns / 2), column = i % (Spreadsheet::kMaxColumns / 2) * 2;
         merges += "<mergeCell ref=\"" + Spreadsheet::cellName(row, column).toLatin1() + ":" +
                   Spreadsheet::cellName(row, column + 1).toLatin1() + "\"/>";
     }
