@@ -24,9 +24,10 @@ class SheetTableModel;
 // Its texts show whole: a column or row is widened where a text it shows
 // needs more room, a merged area's last column and row where its text does.
 // The work is bounded by what the window shows, not by what the sheet holds:
-// the cells measured are those in view and those written while the window
-// is open, each text measured once for each font, and only the columns whose
-// width is not the default are set one by one.
+// the cells measured are those in view, those written while the window is
+// open and those of the top left part where templates keep their labels,
+// each text once for each font, and only the columns whose width is not the
+// default are set one by one.
 class SheetWindow : public QWidget {
     Q_OBJECT
 
