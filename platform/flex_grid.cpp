@@ -1,5 +1,6 @@
 #include "platform/flex_grid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -9,7 +10,7 @@
 #include "platform/cell_text_width.h"
 #include "platform/twips.h"
 
-FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent) {
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent), widths_(*this) {
     // The fixed rows and columns are the headings; the view's own stay hidden.
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -59,16 +60,30 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     // The same text again is the common case of a refresh: nothing to measure.
     if (!cell || cell->text() == text) return;
     cell->setText(text);
-    if (columnsFitTexts_) fitColumn(col, {text});
+    if (columnsFitTexts_) fitText(col, text);
 }
 
-int FlexGrid::neededWidth(const QString& text) const { return cellTextWidth(*this, fontMetrics(), text); }
+void FlexGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) widths_.clear();
+    QTableWidget::changeEvent(event);
+}
+
+int FlexGrid::neededWidth(const QString& text, int room) {
+    // The grid draws every cell in its own font.
+    constexpr int kGridFont = 0;
+    if (!widths_.knowsFont(kGridFont)) widths_.addFont(kGridFont, font());
+    return widths_.widthBeyond(kGridFont, text, room);
+}
+
+void FlexGrid::fitText(int col, const QString& text) {
+    const int width = neededWidth(text, columnWidth(col));
+    if (width > columnWidth(col)) setColumnWidth(col, width);
+}
 
 void FlexGrid::fitColumn(int col, const QStringList& texts) {
     if (col < 0 || col >= columnCount()) return;
     int width = columnWidth(col);
-    for (const QString& text : texts)
-        if (!text.isEmpty()) width = std::max(width, neededWidth(text));
+    for (const QString& text : texts) width = std::max(width, neededWidth(text, width));
     if (width > columnWidth(col)) setColumnWidth(col, width);
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QTableWidget>
 
+#include "platform/cell_text_width.h"
+
 // A grid of text cells addressed by row and column from 0, whose first
 // fixedRows() rows and fixedCols() columns are headings drawn apart from the
 // rest. Rows and columns can be set at any time; texts of cells that stay
@@ -62,15 +64,21 @@ class FlexGrid : public QTableWidget {
     // A cell was clicked; it is the current cell now.
     void clicked();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     bool inside(int row, int col) const;
     QTableWidgetItem* itemAtCell(int row, int col);
     void styleCell(int row, int col);
     void styleAll();
 
-    int neededWidth(const QString& text) const;
+    // What the text needs beyond `room`, or 0 when it fits (see CellTextWidths).
+    int neededWidth(const QString& text, int room);
+    void fitText(int col, const QString& text);
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
     bool columnsFitTexts_ = false;
+    CellTextWidths widths_;
 };

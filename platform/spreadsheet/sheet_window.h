@@ -3,8 +3,13 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QWidget>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/cell_text_width.h"
+#include "platform/spreadsheet/cell_reference.h"
+#include "platform/spreadsheet/merge_index.h"
 #include "platform/spreadsheet/value.h"
 
 class QPushButton;
@@ -15,6 +20,14 @@ namespace Spreadsheet {
 class SheetTableModel;
 
 // The window in which a visible application shows its active sheet.
+//
+// Its texts show whole: a column or row is widened where a text it shows
+// needs more room, a merged area's last column and row where its text does.
+// The work is bounded by what the window shows, not by what the sheet holds:
+// the cells measured are those in view, those written while the window is
+// open and those of the top left part where templates keep their labels,
+// each text once for each font, and only the columns whose width is not the
+// default are set one by one.
 class SheetWindow : public QWidget {
     Q_OBJECT
 
@@ -36,13 +49,30 @@ class SheetWindow : public QWidget {
     QPushButton* saveAsButton() const { return saveAs_; }
     QPushButton* exportPdfButton() const { return exportPdf_; }
 
+    // For the tests of the bound: the texts measured in full since the
+    // window opened, and the columns set to a width of their own.
+    int textsMeasured() const { return widths_.textsMeasured(); }
+    int columnsSized() const { return int(sizedColumns_.size()); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void sheetReset();
     void applyColumnWidths();
-    // Widens the columns of the cells from `first` to `last` where the text
-    // of one would not show whole; measureSheet does it for every used cell.
-    void fitCells(int firstRow, int firstColumn, int lastRow, int lastColumn);
-    void measureSheet();
-    int neededWidth(const QModelIndex& index) const;
+    void fitShownCells();
+    // Widens what the stored cells of `area` need, merged areas that reach into it included.
+    void fitCells(const CellRect& area);
+    void fitText(int row, int column, const CellRect* merge);
+    void showMerge(const CellRect& merge);
+    CellRect shownCells() const;
+    CellRect clipped(const CellRect& area) const;
+
+    int sheetColumnWidth(int column) const;
+    int sheetRowHeight(int row) const;
+    void sizeColumn(int column);
+    void sizeRow(int row);
+    int& textWidth(int column);
     void updateTitle();
 
     QTableView* view_;
@@ -53,8 +83,19 @@ class SheetWindow : public QWidget {
     bool released_ = false;
     QTimer refresh_;
     QPersistentModelIndex lastWritten_;
-    // For each column, the width in pixels that its widest text needs.
+
+    CellTextWidths widths_;
+    MergeIndex merges_;
+    double digitWidth_ = 0;
+    int requestedColumnWidth_ = 0;
+    int defaultColumnWidth_ = 0;  // as the header took it
+    // What the texts measured need, in pixels: by column, and by row.
     std::vector<int> textWidths_;
+    std::unordered_map<int, int> textHeights_;
+    std::set<int> sizedColumns_;  // the columns not at the default width
+    std::set<int> sizedRows_;     // the rows not at the default height
+    CellRect fitted_{0, 0, -1, -1};
+    bool fitting_ = false;
 };
 
 }  // namespace Spreadsheet

@@ -133,14 +133,16 @@ lxw_error writeCell(lxw_worksheet* sheet, int row, int column, const Cell& cell,
     return LXW_NO_ERROR;
 }
 
-lxw_error writeMerges(lxw_worksheet* sheet, FormatCache& formats, const SheetData& data) {
-    for (const CellRect& merge : data.merges) {
-        const Cell* first = data.cells.find(merge.firstRow, merge.firstColumn);
-        if (lxw_error e = worksheet_merge_range(
-                sheet, lxw_row_t(merge.firstRow), lxw_col_t(merge.firstColumn), lxw_row_t(merge.lastRow),
-                lxw_col_t(merge.lastColumn), "", formats.get(first ? first->style : 0)))
+// The cells of an area keep the styles they have in the sheet, which the
+// rows write: the writer is given no format of its own for the area, or it
+// would write a styled blank into every cell the area covers, millions of
+// them for an area a few bytes long.
+lxw_error writeMerges(lxw_worksheet* sheet, const SheetData& data) {
+    for (const CellRect& merge : data.merges)
+        if (lxw_error e =
+                worksheet_merge_range(sheet, lxw_row_t(merge.firstRow), lxw_col_t(merge.firstColumn),
+                                      lxw_row_t(merge.lastRow), lxw_col_t(merge.lastColumn), "", nullptr))
             return e;
-    }
     return LXW_NO_ERROR;
 }
 
@@ -171,7 +173,7 @@ lxw_error writeSheet(lxw_workbook* workbook, FormatCache& formats, const SheetDa
         if (lxw_error e =
                 worksheet_set_column(sheet, lxw_col_t(first), lxw_col_t(run.last), run.width, nullptr))
             return e;
-    if (lxw_error e = writeMerges(sheet, formats, data)) return e;
+    if (lxw_error e = writeMerges(sheet, data)) return e;
     if (lxw_error e = writeRows(sheet, formats, data)) return e;
     applyPageSetup(sheet, data.pageSetup);
     if (data.isProtected) {

@@ -6,7 +6,8 @@
 #include "tests/support/layout_checks.h"
 
 // The spreadsheet window of each report as it stands when the report is
-// exported: every text of its cells whole, as the printout shows it.
+// exported: every text of its cells whole, as the printout shows it, to the
+// fraction of a pixel that the view elides a text for, and in height.
 namespace {
 
 class CheckingViewer : public CapturingViewer {
@@ -15,7 +16,13 @@ class CheckingViewer : public CapturingViewer {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<Spreadsheet::SheetWindow*>(w); window && window->isVisible()) {
                 ++windows;
-                for (const LayoutChecks::Cut& cut : LayoutChecks::cutTexts(window))
+                std::vector<LayoutChecks::Cut> found = LayoutChecks::cutTexts(window);
+                // As the view draws them, to the fraction of a pixel and in height.
+                const QTableView* view = window->view();
+                const std::vector<LayoutChecks::Cut> drawn = LayoutChecks::cutCellTexts(
+                    view, 0, 0, view->model()->rowCount() - 1, view->model()->columnCount() - 1);
+                found.insert(found.end(), drawn.begin(), drawn.end());
+                for (const LayoutChecks::Cut& cut : found)
                     cuts
                         << QString("%1 needs %2 px, has %3").arg(cut.text).arg(cut.needed).arg(cut.available);
             }

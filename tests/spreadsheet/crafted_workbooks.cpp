@@ -3,14 +3,16 @@
 #include <zip.h>
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/spreadsheet/cell_reference.h"
 
 namespace CraftedWorkbooks {
 
-CraftedWorkbook& CraftedWorkbook::sheet(const QByteArray& inside) {
+CraftedWorkbook& CraftedWorkbook::sheet(const QByteArray& inside, const QByteArray& name) {
     const QByteArray n = QByteArray::number(int(parts_.size()));
-    sheetEntries_ += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    sheetEntries_ += "<sheet name=\"" + (name.isEmpty() ? "Sheet" + n : name) + "\" sheetId=\"" + n +
+                     "\" r:id=\"rId" + n + "\"/>";
     relations_ += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     parts_["xl/worksheets/sheet" + n.toStdString() + ".xml"] =
         "<worksheet " + kMainNamespace + ">" + inside + "</worksheet>";
@@ -197,7 +199,127 @@ bool mergedAreasOverOneAnother(const QString& path) {
         .write();
 }
 
+const QByteArray kReportSheet = "Cfg_log";
+
+int scaled(int count, double scale) { return std::max(1, int(count * scale)); }
+
+QByteArray numberCell(int row, int column, const QByteArray& value, const QByteArray& more = {}) {
+    return "<c r=\"" + Spreadsheet::cellName(row, column).toLatin1() + "\"" + more + "><v>" + value +
+           "</v></c>";
+}
+
+// A cell that takes the next column of its row: as short as a cell can be given.
+QByteArray nextCell(const QByteArray& value, const QByteArray& more = {}) {
+    return "<c" + more + "><v>" + value + "</v></c>";
+}
+
+// Cells in rows of `perRow`, each made by `cell` from its number.
+template <typename MakeCell>
+QByteArray rowsOfCells(int cells, int perRow, MakeCell cell) {
+    QByteArray data = "<sheetData>";
+    for (int i = 0; i < cells; i += perRow) {
+        data += "<row r=\"" + QByteArray::number(i / perRow + 1) + "\">";
+        for (int j = i; j < std::min(cells, i + perRow); ++j) data += cell(j / perRow, j % perRow, j);
+        data += "</row>";
+    }
+    return data + "</sheetData>";
+}
+
+bool cellsOfOneLongString(const QString& path, double scale) {
+    const QByteArray longest = QByteArray(Spreadsheet::kMaxCellText, 'w');
+    return CraftedWorkbook(path)
+        .sheet(
+            rowsOfCells(scaled(690000, scale), 100, [](int, int, int) { return nextCell("0", " t=\"s\""); }),
+            kReportSheet)
+        .part("xl/sharedStrings.xml", sharedStrings("<si><t>" + longest + "</t></si>"))
+        .write();
+}
+
+// As many fonts as a workbook may hold, each of its own size and name, and
+// a cell in each.
+bool aFontACell(const QString& path, double scale) {
+    const int count = scaled(65536, scale);
+    QByteArray fonts, formats;
+    for (int i = 0; i < count; ++i) {
+        fonts += "<font><sz val=\"" + QByteArray::number(6 + i % 30) + "\"/><name val=\"Face" +
+                 QByteArray::number(i) + "\"/></font>";
+        formats += "<xf fontId=\"" + QByteArray::number(i) + "\"/>";
+    }
+    return CraftedWorkbook(path)
+        .sheet(rowsOfCells(
+                   count, 64,
+                   [](int, int, int i) { return nextCell("1", " s=\"" + QByteArray::number(i) + "\""); }),
+               kReportSheet)
+        .part("xl/styles.xml", styles("<fonts>" + fonts + "</fonts><cellXfs>" + formats + "</cellXfs>"))
+        .write();
+}
+
+bool cellsOfOne(const QString& path, double scale) {
+    return CraftedWorkbook(path)
+        .sheet(rowsOfCells(scaled(999999, scale), 100, [](int, int, int) { return nextCell("1"); }),
+               kReportSheet)
+        .write();
+}
+
+QByteArray farCell() {
+    return "<row r=\"1048576\">" + numberCell(Spreadsheet::kMaxRows - 1, Spreadsheet::kMaxColumns - 1, "1") +
+           "</row>";
+}
+
+bool pairsAndAFarCell(const QString& path, double scale) {
+    QByteArray merges;
+    const int count = scaled(530670, scale);
+    for (int i = 0; i < count; ++i) {
+        const int row = i / (Spreadsheet::kMaxColumns / 2), column = i % (Spreadsheet::kMaxColumns / 2) * 2;
+        merges += "<mergeCell ref=\"" + Spreadsheet::cellName(row, column).toLatin1() + ":" +
+                  Spreadsheet::cellName(row, column + 1).toLatin1() + "\"/>";
+    }
+    return CraftedWorkbook(path)
+        .sheet("<sheetData><row r=\"1\">" + numberCell(0, 0, "1") + "</row>" + farCell() +
+                   "</sheetData><mergeCells>" + merges + "</mergeCells>",
+               kReportSheet)
+        .write();
+}
+
+// Rows from the bottom of the sheet and from its top, one after the other.
+bool farAndNearRows(const QString& path, double scale) {
+    QByteArray data = "<sheetData>";
+    const int count = scaled(200000, scale);
+    for (int i = 0; i < count; ++i) {
+        const int row = i % 2 ? i / 2 : Spreadsheet::kMaxRows - 1 - i / 2;
+        data += "<row r=\"" + QByteArray::number(row + 1) + "\" ht=\"30\" customHeight=\"1\">" +
+                numberCell(row, i % 2 ? 3 : Spreadsheet::kMaxColumns - 1, QByteArray::number(i)) + "</row>";
+    }
+    return CraftedWorkbook(path).sheet(data + "</sheetData>", kReportSheet).write();
+}
+
+bool oneFarCell(const QString& path, double) {
+    return CraftedWorkbook(path).sheet("<sheetData>" + farCell() + "</sheetData>", kReportSheet).write();
+}
+
 }  // namespace
+
+const std::vector<CraftedTemplate>& costlyTemplates() {
+    static const std::vector<CraftedTemplate> files = {
+        {"690,000 cells of one 32,767-character string", cellsOfOneLongString},
+        {"65,536 fonts, a cell each", aFontACell},
+        {"999,999 cells holding 1", cellsOfOne},
+        {"530,670 two-cell merged areas, a cell at XFD1048576", pairsAndAFarCell},
+        {"200,000 rows, far and near in turn", farAndNearRows},
+        {"one cell at XFD1048576", oneFarCell},
+    };
+    return files;
+}
+
+bool reversedTallMerge(const QString& path) {
+    return CraftedWorkbook(path)
+        .sheet("<sheetData><row r=\"14\">" + numberCell(13, 3, "7", " s=\"1\"") +
+                   "</row></sheetData><mergeCells><mergeCell ref=\"D1048576:G14\"/></mergeCells>",
+               kReportSheet)
+        .part("xl/styles.xml", styles("<borders><border/><border><bottom style=\"thin\"/></border></borders>"
+                                      "<cellXfs><xf/><xf borderId=\"1\"/></cellXfs>"))
+        .write();
+}
 
 const std::vector<Crafted>& costlyFiles() {
     static const std::vector<Crafted> files = {

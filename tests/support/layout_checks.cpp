@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -250,6 +251,44 @@ QString widest(const QLineEdit* box, const QStringList& candidates) {
             found = c;
         }
     return found;
+}
+
+std::vector<Cut> cutCellTexts(const QTableView* view, int firstRow, int firstColumn, int lastRow,
+                              int lastColumn) {
+    std::vector<Cut> cuts;
+    const QAbstractItemModel* model = view->model();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int grid = view->showGrid() ? 1 : 0;
+    lastRow = std::min(lastRow, model->rowCount() - 1);
+    lastColumn = std::min(lastColumn, model->columnCount() - 1);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            // A cell under a merged area shows the area's place, whose text is the first cell's.
+            const QRect place = view->visualRect(index);
+            if (place.left() != view->columnViewportPosition(column) ||
+                place.top() != view->rowViewportPosition(row))
+                continue;
+            int width = 0, height = 0;
+            for (int c = column; c < column + view->columnSpan(row, column); ++c)
+                width += view->columnWidth(c);
+            for (int r = row; r < row + view->rowSpan(row, column); ++r) height += view->rowHeight(r);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetricsF fm(font.isValid() ? font.value<QFont>().resolve(view->font()) : view->font(),
+                                   view->viewport());
+            qreal needed = 0;
+            const QStringList lines = text.split('\n');
+            for (const QString& line : lines) needed = std::max(needed, fm.horizontalAdvance(line));
+            const QString where = QStringLiteral("%1 (row %2, column %3)").arg(text).arg(row).arg(column);
+            const int room = width - grid - 2 * margin;
+            if (needed > room) cuts.push_back({nameOf(view), where, int(std::ceil(needed)), room});
+            const qreal tall = fm.height() + fm.lineSpacing() * qreal(lines.size() - 1);
+            if (tall > height - grid)
+                cuts.push_back({nameOf(view), where + " (height)", int(std::ceil(tall)), height - grid});
+        }
+    return cuts;
 }
 
 namespace {

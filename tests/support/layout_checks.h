@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QWidget>
 #include <vector>
 
@@ -35,6 +36,14 @@ std::vector<Cut> cutValues(const QLineEdit* box, const QStringList& values);
 
 // Each of `candidates` shown in the box and measured: the widest.
 QString widest(const QLineEdit* box, const QStringList& candidates);
+
+// The texts of a table's cells in the rows and columns given (from 0) that
+// do not show whole as the view draws them: a text that lacks a fraction of
+// a pixel of its width is cut short, and the lines of a text need their
+// height. A merged area's text has the area's room; the other cells under
+// it do not show.
+std::vector<Cut> cutCellTexts(const QTableView* view, int firstRow, int firstColumn, int lastRow,
+                              int lastColumn);
 
 // A test failure for each cut text of the window.
 void expectTextsFit(QWidget* window, const QList<const QWidget*>& unbounded = {});
