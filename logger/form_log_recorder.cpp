@@ -85,6 +85,11 @@ Form_log_recorder::Form_log_recorder(Form_main& main, QWidget* parent) : QWidget
     // Exit clicked while the grid refresh waits for the meter stops the
     // refresh after its current parameter; the rest of Exit follows it.
     EventWait::setStopAction(Command_exit, [this] { StopRequested = true; });
+    // Stop alike, while a run is on; a click that Start or Stop itself would
+    // ignore asks for nothing.
+    EventWait::setStopAction(btnDataLogEnable, [this] {
+        if (LogRecorder::state().LoggingOn && !starting_ && !closingRun_) RunStopRequested = true;
+    });
     connect(&Timer_log, &QTimer::timeout, this, &Form_log_recorder::Timer_log_Timer);
     connect(&Timer_save_to_file, &QTimer::timeout, this, &Form_log_recorder::Timer_save_to_file_Timer);
     // The program may end with a run still on: its rows are saved first.
@@ -314,7 +319,7 @@ void Form_log_recorder::fitGridWidth() {
 void Form_log_recorder::UpdateParameterGrid() {
     LogRecorderState& log = LogRecorder::state();
     if (MSFlexGrid1->rows() != log.LogParamCount + 1) rebuildGrid();
-    for (int i = 1; i <= log.LogParamCount && !StopRequested; ++i) {
+    for (int i = 1; i <= log.LogParamCount && !StopRequested && !RunStopRequested; ++i) {
         const std::size_t slot = std::size_t(i - 1);
         const int reg = log.LogParamRegisters[slot];
         MSFlexGrid1->setTextMatrix(i, 0, QString::number(reg));
@@ -426,6 +431,7 @@ bool Form_log_recorder::probeFolder(const QString& folder) {
 }
 
 void Form_log_recorder::startRun() {
+    RunStopRequested = false;
     showLoggingState(true);
     Timer_log.start(SecondMs);
     Timer_save_to_file.start(SaveEveryMs);
@@ -440,7 +446,7 @@ void Form_log_recorder::Timer_log_Timer() {
     const EventWait::TimerTurn turn;
     if (!turn.runs()) return;
     LogRecorderState& log = LogRecorder::state();
-    if (log.LogParamCount <= 0 || !log.LoggingOn) return;
+    if (log.LogParamCount <= 0 || !log.LoggingOn || RunStopRequested) return;
     if (!WorkbookReady) {
         ForceSample = true;
         const QFileInfo existing(log.LogFilePath);
@@ -606,6 +612,7 @@ bool Form_log_recorder::saveAtStop() {
 void Form_log_recorder::closeRun() {
     Waiting waiting(*this);
     closingRun_ = true;
+    RunStopRequested = false;
     btnDataLogEnable->setEnabled(false);
     Timer_log.stop();
     Timer_save_to_file.stop();

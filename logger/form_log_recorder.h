@@ -60,6 +60,10 @@ class Form_log_recorder : public QWidget {
 
     bool LogFormLoading = false;
     bool StopRequested = false;
+    // Stop was clicked while another handler waited: no row comes any more,
+    // and the grid refresh ends after its current parameter, so that the
+    // click's own handler, which ends the run, comes soon.
+    bool RunStopRequested = false;
     bool GridRefreshBusy = false;
     int SampleSeconds = 0;
     int SampleCountdown = 0;

@@ -26,7 +26,7 @@ RecordReading readRecords(const ReportRun& run, const RecordRange& range) {
         const QString reply = ReadLogRecord(u'W', n);
         const std::optional<QString> dateText = LogRecordDateText(reply);
         if (!dateText) {
-            if (!RecordAnswered(reply)) reading.notAnswered = n + 1;
+            if (!RecordAnswered(reply)) reading.withoutReply = n + 1;
             break;
         }
         (void)run.cell(row, ColumnB).setValue(QString::number(n + 1));

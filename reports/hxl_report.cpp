@@ -60,7 +60,7 @@ RecordReading readRecords(const ReportRun& run, const RecordRange& range) {
         const QString reply = ReadLogRecord(u'Q', r);
         const std::optional<QString> dateText = LogRecordDateText(reply);
         if (!dateText) {
-            if (!RecordAnswered(reply)) reading.notAnswered = r;
+            if (!RecordAnswered(reply)) reading.withoutReply = r;
             break;
         }
         (void)run.cell(row, B).setValue(QString::number(r));

@@ -93,22 +93,26 @@ std::optional<QString> LogRecordDateText(const QString& reply) {
 bool RecordAnswered(const QString& reply) { return reply.size() >= ShortestRecordReply; }
 
 void TellReadingStopped(const RecordReading& reading) {
-    if (!reading.notAnswered) return;
+    if (!reading.withoutReply) return;
     const QString held =
         reading.records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(reading.records);
-    Prompts::message(QStringLiteral("The meter stopped answering at record %1: the report holds %2.")
-                         .arg(*reading.notAnswered)
-                         .arg(held),
-                     Prompts::Buttons::Ok, Prompts::Icon::Warning);
+    Prompts::message(
+        QStringLiteral("Record %1 got no fitting reply within its %2 tries: the report holds %3.")
+            .arg(*reading.withoutReply)
+            .arg(Sends)
+            .arg(held),
+        Prompts::Buttons::Ok, Prompts::Icon::Warning);
 }
 
-void TellDaysNotAnswered(int days, int ofDays) {
+void TellDaysWithoutReply(int days, int ofDays) {
     if (days == 0) return;
-    Prompts::message(QStringLiteral("The meter did not answer for %1 of the %2 days: the report shows "
-                                    "those days without a date and with a total of 0.")
-                         .arg(days)
-                         .arg(ofDays),
-                     Prompts::Buttons::Ok, Prompts::Icon::Warning);
+    Prompts::message(
+        QStringLiteral("%1 of the %2 days got no fitting reply within their %3 tries: the report "
+                       "shows them without a date and with a total of 0.")
+            .arg(days)
+            .arg(ofDays)
+            .arg(Sends),
+        Prompts::Buttons::Ok, Prompts::Icon::Warning);
 }
 
 }  // namespace Reports

@@ -36,16 +36,20 @@ bool RecordAnswered(const QString& reply);
 
 // How a reading of numbered records ended.
 struct RecordReading {
-    int records = 0;                    // the rows written
-    std::optional<qint64> notAnswered;  // the record (as the report numbers it) the meter did not answer
+    int records = 0;  // the rows written
+    // The record (as the report numbers it) that none of its sends got a
+    // fitting reply for: none in time, a garbled one, or another record's.
+    std::optional<qint64> withoutReply;
 };
 
-// Tells the user at which record the meter stopped answering and how many
-// records the report holds; says nothing when the reading ended at the log's
-// end or at the count asked for.
+// Tells the user which record got no fitting reply within its tries and how
+// many records the report holds; says nothing when the reading ended at the
+// log's end or at the count asked for. The meter may well have answered, only
+// too late or for another record, so the words say what the program saw.
 void TellReadingStopped(const RecordReading& reading);
 
-// Tells the user how many of the days the meter did not answer; nothing when it answered every one.
-void TellDaysNotAnswered(int days, int ofDays);
+// Tells the user how many of the days got no fitting reply within their tries;
+// nothing when every day got one.
+void TellDaysWithoutReply(int days, int ofDays);
 
 }  // namespace Reports

@@ -49,15 +49,15 @@ void Display_24hrs_log(Form_main& form) {
     (void)run.cell(QStringLiteral("D18"))
         .setValue(QStringLiteral("(") + Timer_wait::units().CurrentTotalUnit + QStringLiteral(")"));
     // A day without a reply still gets its row; the reading goes on.
-    int notAnswered = 0;
+    int withoutReply = 0;
     for (int day = 1; day <= Days; ++day) {
         const QString reply = ReadLogRecord(u'U', day - 1);
-        if (!RecordAnswered(reply)) ++notAnswered;
+        if (!RecordAnswered(reply)) ++withoutReply;
         writeDay(run, day, dayEntryOf(reply, day - 1));
     }
     ExportReportPdf(form, run, QStringLiteral("A1:J40"), QStringLiteral("KD7M_24hrs_log"),
                     QStringLiteral("Error detected in creating the PDF for 24 hours Log"), TemplateFile);
-    TellDaysNotAnswered(notAnswered, Days);
+    TellDaysWithoutReply(withoutReply, Days);
 }
 
 }  // namespace Reports

@@ -16,10 +16,12 @@
 class ConfigDialogTest : public ConfigWindowTest {
   protected:
     // Clicks the window's button and returns the dialog it shows; the
-    // requests are cleared after it.
+    // requests are cleared after it. The window's page timer is held from
+    // then on, so that the dialog's requests come alone.
     template <class Dialog>
     Dialog* openDialog(QPushButton* form_unit_select1::*button) {
         if (!window && !open()) return nullptr;
+        otherWindowsTimers.hold(&window->Timer_page_update);
         (window->*button)->click();
         meter.clearRequests();
         return ModelessDialogs::current<Dialog>();

@@ -57,6 +57,7 @@ class ConfigWindowTest : public MainWindowTest {
                                   {"R 498", "0"}})
             meter.setValue(key, value);
         load();
+        holdPolling();
         ConfigWindow::install(*form);
     }
 

@@ -54,6 +54,7 @@ class LoggerTest : public MainWindowTest {
     void open(std::initializer_list<int> registers = {}) {
         if (!form) {
             load();
+            holdPolling();
             Timer_wait::ReadMeterUnits();
         }
         logger = LogRecorder::showWindow(*form);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTest>
 #include <memory>
 #include <utility>
 
@@ -367,6 +368,44 @@ TEST_F(LoggerTest, TheCloseBoxDuringARunEndsItAsStopDoesWithEveryRowSaved) {
     EXPECT_FALSE(LogRecorder::state().LoggingOn);
     EXPECT_TRUE(logger->isUnloaded());
     EXPECT_EQ(readSheet(path).cells.rowCount(), 17);
+}
+
+// Stop clicked while the grid refresh retries a register that the meter does
+// not answer: the stop is asked for at once, no row comes after the click
+// (here the log timer falls due while the refresh goes on), the refresh ends
+// after that register's tries, and then the click ends the run.
+TEST_F(LoggerTest, StopClickedWhileARefreshWaitsOnASilentMeterEndsTheRunAfterTheCurrentParameter) {
+    SettingsStore::set(LoggerKeys::SampleSection, LoggerKeys::SampleTime, "1");
+    open({15, 0, 8, 12, 20, 21, 117});
+    refreshGrid();
+    clickStartStop();  // row 10
+    second(2);         // rows 11 and 12
+    for (const char* silent : {"R 15", "R 8", "R 117"}) meter.setSilent(silent);
+    meter.clearRequests();
+    QPointer<Form_log_recorder> watched = logger;
+    bool stopAtOnce = false;
+    QTimer::singleShot(0, logger, [&] {
+        QTest::mouseClick(watched->btnDataLogEnable, Qt::LeftButton);
+        stopAtOnce = watched->RunStopRequested;
+        QTimer::singleShot(0, watched, [&] { second(); });
+    });
+    refreshGrid();
+    std::vector<std::string> lines;
+    for (const auto& r : meter.requests()) lines.push_back(r.raw.substr(0, r.raw.find('\r')));
+    EXPECT_TRUE(stopAtOnce) << "the click asked for the stop inside the refresh";
+    EXPECT_EQ(Retries::folded(lines), std::vector<std::string>{"R 15"}) << "nothing read after its parameter";
+    EXPECT_TRUE(LogRecorder::state().LoggingOn) << "the click's own handler comes after the refresh";
+    ASSERT_TRUE(runUntil([] { return !LogRecorder::state().LoggingOn; }));
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->btnDataLogEnable->text(), "St&art Data Logging");
+    EXPECT_EQ(readSheet(path).cells.rowCount(), 12) << "no row after the click";
+    EXPECT_FALSE(watched->RunStopRequested);
+
+    // The grid refresh itself goes on with the whole list.
+    for (const char* silent : {"R 15", "R 8", "R 117"}) meter.setSilent(silent, false);
+    meter.clearRequests();
+    refreshGrid();
+    EXPECT_GE(requestsStartingWith("R 117"), 2) << "the last parameter read and shown";
 }
 
 TEST_F(LoggerTest, TheProgramsExitSavesARunStillOn) {

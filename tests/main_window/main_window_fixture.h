@@ -21,6 +21,7 @@
 #include "main_window/main_chart_state.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "tests/support/held_timers.h"
 #include "tests/support/retries.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/unexpected_prompts.h"
@@ -101,6 +102,11 @@ class MainWindowTest : public ::testing::Test {
         meter.clearRequests();
     }
 
+    // For a test of another window: the polling loop reads nothing while that
+    // window talks to the meter, also when the program starts the loop's
+    // timer again; the test still runs the loop's ticks itself with tick().
+    void holdPolling() { otherWindowsTimers.hold(&form->tmrCharts); }
+
     // Moves the clock on and runs one tick of the polling loop.
     void tick(double seconds) {
         clock = clock.addMSecs(qint64(seconds * 1000));
@@ -125,5 +131,6 @@ class MainWindowTest : public ::testing::Test {
     TempSettings settings;
     MeterEmulator meter;
     std::unique_ptr<Form_main> form;
+    HeldTimers otherWindowsTimers;
     QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
 };

@@ -75,7 +75,7 @@ TEST_F(EventReportTest, CountOfZeroReadsNothingButStillMakesTheReport) {
 }
 
 TEST_F(EventReportTest, EmptyStartAnswerStartsBeforeTheFirstRecord) {
-    expectedMessages << "The meter stopped answering at record 0: the report holds 0 records.";
+    expectedMessages << "Record 0 got no fitting reply within its 4 tries: the report holds 0 records.";
     run("1", "");
     const auto asked = sendingsStartingWith("W ");
     ASSERT_FALSE(asked.empty());
@@ -128,7 +128,7 @@ TEST_F(EventReportTest, MeterGoneMidRunEndsWithTheRowsRead) {
         if (requestsStartingWith("W 3").size() == 1) meter.setFault(MeterEmulator::Fault::Silent);
     });
     unplug.start(0);
-    expectedMessages << "The meter stopped answering at record ";
+    expectedMessages << " got no fitting reply within its 4 tries";
     run("50", "1");
     EXPECT_EQ(viewer.opened, QStringList{pdfPath("KD7M_events_log")});
     EXPECT_EQ(viewer.text("B20"), "1");

@@ -7,8 +7,9 @@ namespace {
 
 using Fault = MeterEmulator::Fault;
 
-// Faults that leave a record without an answer through all four sends.
-const Fault unanswered[] = {Fault::Silent, Fault::BadChecksum};
+// Faults that leave a record without a fitting reply through all four sends:
+// none, a garbled one, or the answer to another record (the meter did answer).
+const Fault withoutFittingReply[] = {Fault::Silent, Fault::BadChecksum, Fault::WrongRegister};
 
 class ReadingStopsTest : public ReportTest {
   protected:
@@ -32,11 +33,11 @@ class ReadingStopsTest : public ReportTest {
     std::vector<ScriptedPrompts::Seen> seen_;
 };
 
-TEST_F(ReadingStopsTest, AnEventRecordWithoutAnswerEndsTheReportWithAWord) {
-    for (Fault fault : unanswered) {
+TEST_F(ReadingStopsTest, AnEventRecordWithoutAFittingReplyEndsTheReportWithAWord) {
+    for (Fault fault : withoutFittingReply) {
         meter.setFaultFor("W 3", fault);  // record 4
         click(mainWindow->Command_event_log,
-              "The meter stopped answering at record 4: the report holds 3 records.");
+              "Record 4 got no fitting reply within its 4 tries: the report holds 3 records.");
         EXPECT_GE(requestsStartingWith("W 3").size(), 4u) << "four sends of record 4";
         EXPECT_TRUE(sendingsStartingWith("W 4").empty()) << int(fault);
         // The message comes after the export: the PDF was opened first, and holds the three records.
@@ -63,7 +64,7 @@ TEST_F(ReadingStopsTest, AMeterSilentHalfWayGivesTheRowsReadAndSaysWhere) {
     ScriptedPrompts prompts;
     prompts.answerInput("Enter number of records to read", "50");
     prompts.answerInput("Enter Event starting record number (1-5000)", "1");
-    prompts.answerMessage("The meter stopped answering at record ");
+    prompts.answerMessage(" got no fitting reply within its 4 tries: the report holds ");
     mainWindow->Command_event_log->click();
     unplug.stop();
     ASSERT_TRUE(prompts.allAnswered());
@@ -72,17 +73,17 @@ TEST_F(ReadingStopsTest, AMeterSilentHalfWayGivesTheRowsReadAndSaysWhere) {
     while (!viewer.text(QString("B%1").arg(20 + rows)).isEmpty()) ++rows;
     EXPECT_GE(rows, 5);
     EXPECT_EQ(prompts.seen().back().text,
-              QString("The meter stopped answering at record %1: the report holds %2 records.")
+              QString("Record %1 got no fitting reply within its 4 tries: the report holds %2 records.")
                   .arg(rows + 1)
                   .arg(rows));
     EXPECT_EQ(viewer.opened, QStringList{pdfPath("KD7M_events_log")});
 }
 
-TEST_F(ReadingStopsTest, AnHxlRecordWithoutAnswerEndsTheReportWithAWord) {
-    for (Fault fault : unanswered) {
+TEST_F(ReadingStopsTest, AnHxlRecordWithoutAFittingReplyEndsTheReportWithAWord) {
+    for (Fault fault : withoutFittingReply) {
         meter.setFaultFor("Q 2", fault);
         click(mainWindow->Command_hxl_log,
-              "The meter stopped answering at record 2: the report holds 1 record.");
+              "Record 2 got no fitting reply within its 4 tries: the report holds 1 record.");
         EXPECT_EQ(viewer.text("B20"), "1");
         EXPECT_EQ(viewer.text("B21"), "");
         EXPECT_TRUE(pdfText(pdfPath("KD7M_HXL_log")).contains("HOURREC"));
@@ -107,12 +108,15 @@ TEST_F(ReadingStopsTest, ALateRecordIsReadAndItsNeighboursStayInTheirRows) {
             << "record " << r;
 }
 
-TEST_F(ReadingStopsTest, DaysWithoutAnswerAreCountedAfterTheDailyReport) {
+TEST_F(ReadingStopsTest, DaysWithoutAFittingReplyAreCountedAfterTheDailyReport) {
     meter.setFaultFor("U 4", Fault::Silent);
     meter.setFaultFor("U 24", Fault::BadChecksum);
-    meter.setFaultFor("U 9", Fault::Late);  // answered, only late
+    meter.setFaultFor("U 14", Fault::WrongRegister);  // answered, for another day
+    meter.setFaultFor("U 9", Fault::Late);            // answered, only late
     ScriptedPrompts prompts;
-    prompts.answerMessage("The meter did not answer for 2 of the 40 days");
+    prompts.answerMessage(
+        "3 of the 40 days got no fitting reply within their 4 tries: the report shows them without a date "
+        "and with a total of 0.");
     mainWindow->Command_tot24_log->click();
     EXPECT_TRUE(prompts.allAnswered());
     ASSERT_EQ(viewer.opened.size(), 1);
@@ -122,6 +126,7 @@ TEST_F(ReadingStopsTest, DaysWithoutAnswerAreCountedAfterTheDailyReport) {
     EXPECT_EQ(viewer.text("D24"), Globals::FormatAdaptive(0));
     EXPECT_EQ(viewer.text("H24"), "Day 25:");
     EXPECT_EQ(viewer.text("I24"), "");
+    EXPECT_EQ(viewer.text("C34"), "");  // day 15
     EXPECT_EQ(viewer.text("C29"), QString::fromStdString(meter.value("U 9").substr(0, 17)));
     EXPECT_TRUE(pdfText(pdfPath("KD7M_24hrs_log")).contains("Day 40:"));
 }

@@ -51,7 +51,7 @@ TEST_F(Tot24ReportTest, DayWithoutReplyKeepsItsRowAndTheReadingGoesOn) {
     // Four sends each for the login, the serial number and day 1.
     meter.setFault(MeterEmulator::Fault::Silent, 3 * 4);
     ScriptedPrompts prompts;
-    prompts.answerMessage("The meter did not answer for 1 of the 40 days");
+    prompts.answerMessage("1 of the 40 days got no fitting reply within their 4 tries");
     run();
     ASSERT_TRUE(viewer.sheet);
     EXPECT_EQ(viewer.text("D18"), "()");

@@ -37,6 +37,7 @@ class SimulationWindowTest : public MainWindowTest {
 
     void open() {
         load();
+        holdPolling();
         simulation = std::make_unique<SimulationWindow>(*form);
         simulation->install();
         request();
@@ -73,6 +74,7 @@ TEST_F(SimulationWindowTest, TheButtonAsksThePasswordAndTheLoopShowsTheWindowWhi
     meter.setValue("R 17", "2");
     meter.setValue("R 100", "134");  // simulating flow and temperature
     load();
+    holdPolling();
     simulation = std::make_unique<SimulationWindow>(*form);
     simulation->install();
     ScriptedPrompts prompts;
@@ -265,6 +267,7 @@ TEST_F(SimulationWindowTest, ASecondRequestWhileTheWindowIsOpenLeavesPollingOn) 
 
 TEST_F(SimulationWindowTest, ASilentMeterAtLoadLeavesEmptyBoxesAndStartAndTheLoopRunning) {
     load();
+    holdPolling();
     simulation = std::make_unique<SimulationWindow>(*form);
     simulation->install();
     meter.setFault(MeterEmulator::Fault::Silent);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -255,11 +256,13 @@ std::string MeterEmulator::value(const std::string& key) const {
 }
 
 std::vector<MeterEmulator::Request> MeterEmulator::requests() const {
+    waitUntilTakenIn();
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
 void MeterEmulator::clearRequests() {
+    waitUntilTakenIn();
     std::lock_guard lock(mutex_);
     requests_.clear();
 }
@@ -312,6 +315,7 @@ void MeterEmulator::run() {
         if (poll(fds, 2, waitingForDigits ? 5 : 200) < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
         if (fds[0].revents & POLLIN) {
+            takingIn_ = true;  // before the read empties the line
             char buffer[512];
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
@@ -329,16 +333,34 @@ void MeterEmulator::run() {
             const std::string frame = pending.substr(0, end);
             pending.erase(0, end);
             crSeenAt = Clock::time_point{};
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back({frame, Clock::now()});
+            }
+            // Taken in before the answer, which may wait for the reply delay.
+            if (pending.find('\r') == std::string::npos) takingIn_ = false;
             handleFrame(frame, digitsHere);
         }
+        if (pending.find('\r') == std::string::npos) takingIn_ = false;
     }
+}
+
+bool MeterEmulator::tookInAllWritten() const {
+    int waiting = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &waiting) != 0) return true;
+    return waiting == 0 && !takingIn_;
+}
+
+void MeterEmulator::waitUntilTakenIn() const {
+    const auto giveUp = Clock::now() + std::chrono::seconds(5);
+    while (!tookInAllWritten() && Clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void MeterEmulator::handleFrame(const std::string& frame, bool withChecksum) {
     std::chrono::milliseconds delay;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({frame, Clock::now()});
         delay = delay_;
     }
     if (!heldUntilNext_.empty()) send(std::exchange(heldUntilNext_, {}));

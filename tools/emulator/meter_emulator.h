@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -97,6 +98,11 @@ class MeterEmulator {
     void setValue(const std::string& key, const std::string& value);  // key "R 22", "W 3", "T"
     std::string value(const std::string& key) const;
 
+    // The requests received so far. Both first wait, a few seconds at most,
+    // until the emulator has taken in what the program wrote before the call:
+    // on a busy machine its thread may read a request only after the
+    // program's wait for the reply has given up, and that request is then
+    // neither missing from the list nor left over to come after a clear.
     std::vector<Request> requests() const;
     void clearRequests();
 
@@ -112,6 +118,8 @@ class MeterEmulator {
   private:
     bool makeOwnLinkPath(std::string* error);
     void run();
+    bool tookInAllWritten() const;
+    void waitUntilTakenIn() const;
     void handleFrame(const std::string& frame, bool withChecksum);
     std::string answerFor(const std::string& request);
     // A login ("S 24 <code>") sets the access level (register 17) from the
@@ -129,6 +137,8 @@ class MeterEmulator {
     void clockAction(const std::string& code);
 
     mutable std::mutex mutex_;
+    // Bytes read, or a whole request waiting in them, that are not in requests_ yet.
+    std::atomic<bool> takingIn_{false};
     MeterData data_;
     Fault fault_ = Fault::None;
     int faultCount_ = 0;
