@@ -20,7 +20,7 @@ using Twips::place;
 
 namespace {
 
-constexpr int WindowWidth = 14250;
+constexpr int WindowWidth = 15210;
 constexpr int WindowHeight = 9960;
 constexpr int PageUpdateMs = 750;
 constexpr int ShutDownMs = 100;
@@ -135,7 +135,7 @@ void form_unit_select1::buildUnitAndProcessFrames() {
     label("Pressure:", frmUnitSelect, 120, 1140, 840);
     Combo_press_unit = listSelector(frmUnitSelect, 960, 1140, 1560);
 
-    frmProcessVariables = frame("Process Variables", this, 2880, 120, 11250, 1560);
+    frmProcessVariables = frame("Process Variables", this, 2880, 120, 12210, 1560);
     const Rows left{frmProcessVariables, 120, 1920, 1800, 3000, 270, 300};
     const Rows right{frmProcessVariables, 5040, 7200, 2160, 2760, 270, 300};
     Text_flo_eng = left.add(0, "Flow:");
@@ -178,7 +178,7 @@ void form_unit_select1::buildSettingsAndFreeControls() {
 }
 
 void form_unit_select1::buildAlarmAndInfoFrames() {
-    Frame11 = frame("Current Alarms", this, 7170, 2760, 3840, 2520);
+    Frame11 = frame("Current Alarms", this, 8130, 2760, 3840, 2520);
     for (int i = 0; i < AlarmLineCount; ++i) {
         lblAlarms[i] = label("Alarm Mesg", Frame11, 120, 300 + 345 * i, 3600);
         QFont bold = lblAlarms[i]->font();
@@ -189,8 +189,9 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
         lblAlarms[i]->setPalette(red);
     }
 
-    frmMeterInfo = frame("Meter Info", this, 120, 3600, 2640, 1680);
-    const Rows info{frmMeterInfo, 120, 1140, 1005, 1440, 300};
+    frmMeterInfo = frame("Meter Info", this, 120, 3600, 3600, 1680);
+    // Room for a serial number of twelve characters of the widest kind.
+    const Rows info{frmMeterInfo, 120, 1140, 1005, 2340, 300};
     Text_serial_nb = info.addClick(0, "Serial:");
     Text_mb_sn = info.add(1, "Main SN:");
     Text_bb_sn = info.add(2, "Bridge SN:");
@@ -198,7 +199,7 @@ void form_unit_select1::buildAlarmAndInfoFrames() {
     for (QLineEdit* b : {static_cast<QLineEdit*>(Text_serial_nb), Text_mb_sn, Text_bb_sn, Text_sns_sn})
         b->setEnabled(false);
 
-    Frame9 = frame(" Alarm Limits", this, 2880, 3600, 4170, 1680);
+    Frame9 = frame(" Alarm Limits", this, 3840, 3600, 4170, 1680);
     const Rows limits{Frame9, 120, 1680, 1530, 2370, 300};
     Text_hiflolmt = limits.addClick(0, "High Flow Limit:");
     Text_loflolmt = limits.addClick(1, "Low Flow Limit:");
@@ -251,7 +252,7 @@ void form_unit_select1::buildOutputFrames() {
 }
 
 void form_unit_select1::buildGasFrame() {
-    Frame_gas_select = frame("Mixora", this, 9780, 6240, 4350, 1575);
+    Frame_gas_select = frame("Mixora", this, 9780, 6240, 5310, 1575);
     Frame_gas_select->setAutoFillBackground(true);
     Combo_gas_select = editSelector(Frame_gas_select, 120, 360, 3240, {});
     QPalette white = Combo_gas_select->palette();
@@ -273,10 +274,10 @@ void form_unit_select1::buildGasFrame() {
 }
 
 void form_unit_select1::buildButtons() {
-    Command_kfactor_table = button("Kfactor Table", this, 11130, 3720, 3000, 375);
+    Command_kfactor_table = button("Kfactor Table", this, 12090, 3720, 3000, 375);
     Command_kfactor_table->setVisible(false);
-    Command_24_hrs = button("Daily Total On/Off", this, 11130, 4200, 3000, 375);
-    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 11130, 4680, 3000, 375);
+    Command_24_hrs = button("Daily Total On/Off", this, 12090, 4200, 3000, 375);
+    Command_set_rtc = button("Set RTC (Real Time Clock)", this, 12090, 4680, 3000, 375);
 
     lbl_wait_msg = label(" PLEASE WAIT", this, 120, 9000, 1800);
     lbl_wait_msg->setAutoFillBackground(true);
@@ -293,7 +294,7 @@ void form_unit_select1::buildButtons() {
     Command_display = button("Display Setting", this, 7920, 9000, 1560, 495);
     Command_rs485 = button("Serial COM Settings", this, 9600, 9000, 1905, 495);
     Command_rs485->setVisible(false);
-    Command_exit = button("Exit", this, 12690, 9000, 1440, 495);
+    Command_exit = button("Exit", this, 13650, 9000, 1440, 495);
 }
 
 void form_unit_select1::buildHiddenControls() {
@@ -306,7 +307,7 @@ void form_unit_select1::buildHiddenControls() {
     Combo_fc10 = editSelector(this, 10800, 7800, 2160, {"Flow Conditioner = OFF", "Flow Conditioner = ON"},
                               "Flow Conditioner = OFF");
     Combo_fc10->setEnabled(false);
-    frmLevel2Password = frame("Save / Restore Parameters", this, 11130, 5160, 3000, 1275);
+    frmLevel2Password = frame("Save / Restore Parameters", this, 12090, 5160, 3000, 1275);
     Command_save_cfg = button("Save Config to File", frmLevel2Password, 120, 300, 2760, 375);
     Command_recall_cfg = button("Recall Config from file", frmLevel2Password, 120, 780, 2760, 375);
     for (QWidget* w :

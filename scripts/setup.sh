@@ -3,13 +3,17 @@
 # Only what is missing is installed, so a second run costs nothing.
 set -euo pipefail
 
+# The last line serves the tests on X11 (the layout tests run there too): a
+# virtual display and its authority, input by xdotool, and the fonts that those
+# runs measure, DejaVu Sans with its bold and oblique faces. The xcb platform
+# plugin comes with Qt's GUI library.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
     libxlsxwriter-dev libzip-dev
     libgtest-dev googletest clang-format
     poppler-utils python3 python3-openpyxl
-    xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
+    xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -12,6 +12,7 @@
 
 #include "platform/spreadsheet/merges_of_row.h"
 #include "platform/spreadsheet/number_format.h"
+#include "platform/spreadsheet/wrapped_text.h"
 
 namespace Spreadsheet::PdfExporter {
 namespace {
@@ -136,16 +137,23 @@ void RangePainter::paintFill(QPainter& painter, const QRectF& rect, const CellSt
 
 void RangePainter::paintText(QPainter& painter, int row, int column, const QRectF& rect, const Cell& cell,
                              const CellStyle& style) {
-    const QString text = NumberFormat::render(cell, style.numberFormat, decimalPoint_).left(kMaxShownText);
+    // A wrapped text is fitted into its cell whole; any other shows as much
+    // as a cell shows.
+    QString text = NumberFormat::render(cell, style.numberFormat, decimalPoint_);
+    if (!style.wrapText) text.truncate(kMaxShownText);
     if (text.isEmpty()) return;
     HorizontalAlignment alignment = style.horizontal;
     if (alignment == HorizontalAlignment::General)
         alignment = cell.kind == ValueKind::Text ? HorizontalAlignment::Left : HorizontalAlignment::Right;
-    const QFont font = fontOf(style.font);
-    painter.setFont(font);
+    QFont font = fontOf(style.font);
     painter.setPen(colorOf(style.font.color));
     const double padding = fromScreenPixels(2);
     QRectF area = rect.adjusted(padding, 0, -padding, 0);
+    const QRectF textArea = area.adjusted(0, 0, 0, -fromScreenPixels(1));
+    // A wrapped text that needs more lines than its cell holds is made
+    // smaller until it fits, so that the printout loses nothing of it.
+    if (style.wrapText) font = WrappedText::fittingFont(font, text, textArea.size(), painter.device());
+    painter.setFont(font);
     const bool merged = merges_.at(column) != nullptr;
     if (!style.wrapText && !merged) {
         // Text wider than its cell runs on over empty neighbours, as on screen.
@@ -178,10 +186,12 @@ void RangePainter::paintText(QPainter& painter, int row, int column, const QRect
     flags |= style.vertical == VerticalAlignment::Top      ? Qt::AlignTop
              : style.vertical == VerticalAlignment::Center ? Qt::AlignVCenter
                                                            : Qt::AlignBottom;
-    if (style.wrapText) flags |= Qt::TextWordWrap;
     painter.save();
     painter.setClipRect(area.adjusted(-padding, 0, padding, 0));
-    painter.drawText(area.adjusted(0, 0, 0, -fromScreenPixels(1)), flags, text);
+    if (style.wrapText)
+        WrappedText::draw(painter, textArea, flags, text);
+    else
+        painter.drawText(area.adjusted(0, 0, 0, -fromScreenPixels(1)), flags, text);
     painter.restore();
 }
 

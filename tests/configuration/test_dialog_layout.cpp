@@ -94,6 +94,14 @@ class DialogLayoutTest : public ConfigDialogTest {
         for (const char* key : {"R 29", "R 32", "R 35", "R 37", "R 43", "R 102", "R 103", "R 104", "R 105",
                                 "R 25", "R 26", "R 74", "R 75", "R 231", "R 30", "R 44", "R 114", "R 115"})
             meter.setValue(key, QString(widest).replace(QLocale().decimalPoint(), ".").toStdString());
+        // Serial numbers of twelve characters, each the widest of those a
+        // serial number is written in.
+        const QFontMetrics fm(font);
+        QChar widestCharacter = u'0';
+        for (QChar c : QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-"))
+            if (fm.horizontalAdvance(c) > fm.horizontalAdvance(widestCharacter)) widestCharacter = c;
+        const std::string serial = QString(12, widestCharacter).toStdString();
+        for (const char* key : {"R 34", "R 391", "R 392", "R 393"}) meter.setValue(key, serial);
         // Digester mix, every member at 99.9.
         meter.setValue("R 28", "250");
         for (int reg = 496; reg <= 515; ++reg) meter.setValue("R " + std::to_string(reg), "99.9");

@@ -47,6 +47,15 @@ int widthOf(const QFontMetrics& fm, const QString& text) {
     return widest;
 }
 
+// An item view cuts a cell's text with "..." once its exact width passes the
+// room by any fraction of a pixel.
+int exactWidthOf(const QFontMetrics& fm, const QString& text) {
+    const QFontMetricsF exact(fm);
+    qreal widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, exact.horizontalAdvance(line));
+    return int(std::ceil(widest));
+}
+
 void add(std::vector<Cut>& cuts, const QWidget* w, const QString& text, int needed, int available) {
     if (needed > available) cuts.push_back({nameOf(w), text, needed, available});
 }
@@ -183,7 +192,7 @@ void checkItemView(std::vector<Cut>& cuts, const QAbstractItemView* view) {
             const QVariant font = index.data(Qt::FontRole);
             const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
             add(cuts, view, QStringLiteral("%1 (row %2, column %3)").arg(text).arg(row).arg(column),
-                widthOf(fm, text), cellRoom(view, row, column));
+                exactWidthOf(fm, text), cellRoom(view, row, column));
         }
 }
 

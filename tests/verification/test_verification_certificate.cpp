@@ -40,6 +40,14 @@ std::vector<PdfWord> pdfWords(const QString& path) {
     return words;
 }
 
+// The text of a PDF file in the order its page draws it.
+QString pdfDrawnText(const QString& path) {
+    QProcess process;
+    process.start("pdftotext", {"-raw", path, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QByteArray fileHash(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -324,5 +332,64 @@ TEST_F(CertificateTest, EveryGasAndEverySettingShowsWholeOnALineOfItsOwn) {
             }
         const QString lastOfLabel = QString(label).section(u' ', -1);
         EXPECT_LE(find(lastOfLabel).right(), lastPercent.right() + 0.5) << selection;
+    }
+}
+
+// What was typed into the window's three free boxes shows whole inside the
+// page: wrapped in its field, and smaller when it needs more lines than the
+// field has, even without a blank to wrap at.
+TEST_F(CertificateTest, TypedTextsOfAnyLengthShowWholeInsideThePage) {
+    struct Typed {
+        QString performedBy, meterTag, comments;
+    };
+    const Typed cases[] = {
+        {"Maximilian Alexander Hohenberg-Castellanos, Field Service",
+         "FT-1001-NORTH-PLANT-LINE-7-UPSTREAM-HEADER",
+         "Sensor cleaned and inspected before the run; flow held at zero for ten minutes, reading steady at "
+         "the end."},
+        {QString(300, u'N'), QString(300, u'M'), QString(2000, u'W')},
+    };
+    for (const Typed& typed : cases) {
+        Form_Zero_check& w = verified();
+        w.Text_performed_by->setText(typed.performedBy);
+        w.Text_meter_tag->setText(typed.meterTag);
+        w.Text_comments->setText(typed.comments);
+        w.Zero_Check_Verify();
+        w.Command_certificate->click();
+        const QString pdf = pdfIn(logDir.path());
+        // In the order drawn, so that a field's lines follow one another.
+        const QString text = pdfDrawnText(pdf).remove(QRegularExpression("\\s"));
+        for (const QString& field : {typed.performedBy, typed.meterTag, typed.comments})
+            EXPECT_TRUE(text.contains(QString(field).remove(u' '))) << field.toStdString();
+
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        const auto labelBox = [&](const QString& label) {
+            for (const PdfWord& word : words)
+                if (word.text == label) return word.box;
+            ADD_FAILURE() << "no " << label.toStdString();
+            return QRectF();
+        };
+        // Each field's words lie right of its label, in the band from the
+        // label before it to the label after it, inside the page's margins.
+        const double pageRight = 595.28 - 36;
+        const std::tuple<QString, QString, QString, QString> fields[] = {
+            {typed.meterTag, "Temperature:", "Tag:", "Performed"},
+            {typed.performedBy, "Tag:", "By:", "Comments:"},
+            {typed.comments, "By:", "Comments:", "Settings"},
+        };
+        for (const auto& [field, before, label, after] : fields) {
+            const QRectF band(QPointF(labelBox(label).right(), labelBox(before).bottom()),
+                              QPointF(pageRight, labelBox(after).top()));
+            for (const PdfWord& word : words) {
+                if (word.text.size() < 4 || !field.contains(word.text) || word.box.top() < band.top())
+                    continue;
+                EXPECT_TRUE(band.contains(word.box)) << word.text.toStdString();
+            }
+        }
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::size_t j = i + 1; j < words.size(); ++j)
+                EXPECT_FALSE(words[i].box.intersects(words[j].box))
+                    << words[i].text.toStdString() << " over " << words[j].text.toStdString();
     }
 }

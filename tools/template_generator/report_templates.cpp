@@ -18,6 +18,7 @@ enum class Look {
     Label,
     StrongField,
     Field,
+    FreeText,
     Value,
     ColumnHeading,
     Note,
@@ -89,6 +90,12 @@ CellStyle styleOf(Look look) {
             break;
         case Look::Field:
             bottom(BorderStyle::Hair);
+            break;
+        case Look::FreeText:
+            // What a person typed has no bound: it wraps, and the printout
+            // makes it smaller where it needs more lines than the field has.
+            bottom(BorderStyle::Hair);
+            s.wrapText = true;
             break;
         case Look::Value:
             s.horizontal = HorizontalAlignment::Right;
@@ -234,11 +241,11 @@ const std::vector<Layout>& layouts() {
           {"B19", Look::Label, "Gas Temperature:"},
           {"D19:F19", Look::Field, "", true},
           {"B21", Look::Label, "Meter Tag:"},
-          {"D21:F21", Look::Field, "", true},
+          {"D21:H21", Look::FreeText, "", true},
           {"B23", Look::Label, "Performed By:"},
-          {"D23:F23", Look::Field, "", true},
+          {"D23:H23", Look::FreeText, "", true},
           {"B25", Look::Label, "Comments:"},
-          {"D25:H25", Look::Field, "", true},
+          {"D25:H25", Look::FreeText, "", true},
           {"B36:H36", Look::Heading, "Meter Settings"},
           {"B38", Look::Label, "Pipe Inner Diameter:"},
           {"B39", Look::Label, "Reference Temp. & Pressure:"},
