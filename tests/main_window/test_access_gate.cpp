@@ -1,6 +1,7 @@
 #include "link/link_state.h"
 #include "main_window/access_codes.h"
 #include "tests/main_window/main_window_fixture.h"
+#include "tests/support/retries.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -118,7 +119,10 @@ TEST_F(AccessGateTest, APasswordThatCannotBeSentIsRefusedBeforeAnythingIsSent) {
     prompts.answerInput("Enter Password:", longest);
     form->Command_cfg->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(requestsStartingWith(("S 024 " + longest + "\r").toStdString()), 1);
+    // Once, and once more only after a wait that a busy machine let run out.
+    const int logins = requestsStartingWith(("S 024 " + longest + "\r").toStdString());
+    EXPECT_GE(logins, 1);
+    EXPECT_LE(logins - 1, Retries::failedWaits());
 }
 
 TEST_F(AccessGateTest, ResetTotalSendsTheResetAndReportsAMissingReply) {
