@@ -211,15 +211,14 @@ bool WaitForReply(QString& reply) {
     QPointer<QTimer> timer = boundControls().replyTimer;
     {
         ExchangeScope scope;
-        for (;;) {
-            while (!link.ReplyComplete && timer && timer->isActive() && !linkClosed) EventWait::yieldOnce();
-            if (!link.ReplyComplete || !isLeftOverTail(link) || !timer || !timer->isActive() || linkClosed)
-                break;
-            // The rest of an earlier answer, whose start the send dropped with
-            // the waiting input: no reply, and the one awaited may still come
-            // in its time.
-            link.ReplyComplete = false;
-            input.replyExpected = true;
+        while (timer && timer->isActive() && !linkClosed) {
+            if (link.ReplyComplete) {
+                if (!isLeftOverTail(link)) break;
+                // No reply: the one awaited may still come in its time.
+                link.ReplyComplete = false;
+                input.replyExpected = true;
+            }
+            EventWait::yieldOnce();
         }
     }
     if (!link.ChecksumDisabled && !IsReplyChecksumValid(link.LastReply)) link.ReplyComplete = false;
